@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CalculationEngine.h"
+#include "SegmentData.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <vector>
+
+namespace brevicue
+{
+
+/** The single model: the segments, the active one, and the chained timeline built from them.
+    Every change rebuilds the timeline and posts one asynchronous (coalesced) change message. */
+class AppState : public juce::ChangeBroadcaster
+{
+public:
+    using SegmentEdit = std::function<void (SegmentData&)>;
+
+    AppState();
+
+    const std::vector<SegmentData>& getSegments() const noexcept { return segments; }
+    int getActiveIndex() const noexcept { return activeIndex; }
+    const SegmentData& getActiveSegment() const;
+    CalculationResult getActiveResult() const;
+    juce::String getTimeDifferenceText() const;
+    double getTotalTimelineSeconds() const noexcept { return totalTimelineSeconds; }
+    juce::String getTotalTimelineText() const;
+    juce::String buildClipboardSummary() const;
+    juce::String buildCsvExport() const;
+
+    void setActiveIndex (int index);
+    void updateActiveSegment (const SegmentEdit& edit);
+    void updateSegment (int index, const SegmentEdit& edit);
+    void addSegment();
+    void removeActiveSegment();
+    void clearAll();
+
+private:
+    void notifyChanged();
+    void rebuildTimelineModel();
+
+    std::vector<SegmentData> segments;
+    int activeIndex = 0;
+    CalculationEngine engine;
+    double totalTimelineSeconds = 0.0;
+};
+
+/** The reverse-segment rule shared by the timeline, the CSV export and the segment list. */
+bool isReverseTimelineSegment (const SegmentData& segment);
+
+} // namespace brevicue

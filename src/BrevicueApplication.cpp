@@ -1,0 +1,82 @@
+#include "BrevicueApplication.h"
+
+#include "DockIcon.h"
+#include "MainComponent.h"
+#include "MainWindowSizing.h"
+
+namespace brevicue
+{
+
+BrevicueApplication::~BrevicueApplication()
+{
+    mainWindow.reset();
+}
+
+const juce::String BrevicueApplication::getApplicationName()
+{
+    return "Brevicue";
+}
+
+const juce::String BrevicueApplication::getApplicationVersion()
+{
+    return "1.0.0";
+}
+
+bool BrevicueApplication::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void BrevicueApplication::initialise (const juce::String&)
+{
+    applyDockIcon();
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void BrevicueApplication::shutdown()
+{
+    mainWindow.reset();
+}
+
+void BrevicueApplication::anotherInstanceStarted (const juce::String&) {}
+
+void BrevicueApplication::systemRequestedQuit()
+{
+    juce::JUCEApplicationBase::quit();
+}
+
+MainWindow::MainWindow (juce::String name)
+    : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons, true)
+{
+    setUsingNativeTitleBar (true);
+    setResizable (true, true);
+    setResizeLimits (1100, 860, 1800, 1600);
+    setContentOwned (new MainComponent(), true);
+    sizeToDisplay();
+    setVisible (true);
+}
+
+void MainWindow::sizeToDisplay()
+{
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds(), false);
+
+    std::unique_ptr<WindowRect> userArea;
+    if (display != nullptr)
+    {
+        const auto area = display->userArea;
+        userArea = std::make_unique<WindowRect> (
+            WindowRect { area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+    }
+
+    const auto sizing = computeMainWindowSizing (userArea.get(), getWidth(), getHeight());
+    setResizeLimits (sizing.minWidth, sizing.minHeight, sizing.maxWidth, sizing.maxHeight);
+    centreWithSize (sizing.width, sizing.height);
+}
+
+void MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+} // namespace brevicue

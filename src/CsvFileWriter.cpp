@@ -1,0 +1,4 @@
+// Implementation pending.
+namespace brevicue
+{
+}

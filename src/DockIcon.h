@@ -1,0 +1,9 @@
+#pragma once
+
+namespace brevicue
+{
+
+/** Platform hook for the application icon, called first at start-up. */
+void applyDockIcon();
+
+} // namespace brevicue
