@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CalculationEngine.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstddef>
+
+namespace brevicue
+{
+
+namespace detail
+{
+/** Strategy cards stack when there are fewer than two or the content is narrower than 680. */
+bool useStackedStrategyLayout (int width, std::size_t sectionCount);
+
+/** Height reserved for a card's headline: narrow cards wrap it onto more lines. */
+int getStrategyEmphasisHeight (int width);
+
+int getStrategySectionHeightForWidth (int width, const CalculationResult::Section& section);
+
+/** Width of the subtitle area at the right of the strategy header, given the measured subtitle
+    width, the header width and the width of the title area it is cut from. */
+int getSubtitleAreaWidth (float measuredTextWidth, int headerWidth, int titleAreaWidth);
+
+int getStrategyHeadlineMaxLines (int cardWidth);
+float getStrategyHeadlineFontHeight (int cardWidth);
+} // namespace detail
+
+/** Draws the active segment's calculation result: one large value with details, or the Perfect
+    Fit strategies as cards, stacked or side by side. It has no children and takes no input. */
+class ResultBoxComponent : public juce::Component
+{
+public:
+    ResultBoxComponent();
+    ~ResultBoxComponent() override;
+
+    void setResult (CalculationResult newResult);
+    const CalculationResult& getResult() const noexcept { return result; }
+
+    int getPreferredHeightForWidth (int width) const;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    CalculationResult result;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResultBoxComponent)
+};
+
+} // namespace brevicue
