@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Starts the application in a real window, checks its title, presses the close button (a
+# WM_DELETE_WINDOW request) and expects the process to end by itself.
+#   window-smoke.sh <application> <brevicue_xtool>
+set -euo pipefail
+app="$1"
+xtool="$2"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "window-smoke: needs an X display (run the suite under xvfb-run)" >&2
+    exit 1
+fi
+
+"${xtool}" hold &
+holder=$!
+"${app}" &
+pid=$!
+cleanup() {
+    kill "${pid}" 2> /dev/null || true
+    kill "${holder}" 2> /dev/null || true
+}
+trap cleanup EXIT
+
+window=""
+for _ in $(seq 1 100); do
+    window="$(xdotool search --pid "${pid}" --name '^Brevicue$' 2> /dev/null | tail -1 || true)"
+    [ -n "${window}" ] && break
+    sleep 0.1
+done
+[ -n "${window}" ] || { echo "window-smoke: no window titled Brevicue appeared" >&2; exit 1; }
+
+title="$(xdotool getwindowname "${window}")"
+[ "${title}" = "Brevicue" ] || { echo "window-smoke: title is '${title}'" >&2; exit 1; }
+echo "window ${window}: $(xdotool getwindowgeometry "${window}" | tr '\n' ' ')"
+
+sleep 0.5
+"${xtool}" close "${window}"
+for _ in $(seq 1 50); do
+    if ! kill -0 "${pid}" 2> /dev/null; then
+        wait "${pid}"
+        echo "window-smoke: closed, exit status $?"
+        exit 0
+    fi
+    sleep 0.1
+done
+echo "window-smoke: the application did not quit after the close request" >&2
+exit 1
