@@ -29,8 +29,6 @@ if(BREVICUE_JUCE_VERSION VERSION_LESS 7.0.5)
     message(FATAL_ERROR "Brevicue needs JUCE 7.0.5 or newer (found '${BREVICUE_JUCE_VERSION}')")
 endif()
 
-get_target_property(BREVICUE_JUCE_MODULES_DIR juce_core INTERFACE_JUCE_MODULE_PATH)
-
 # Settings shared by every translation unit that sees a JUCE header, so that the module code and
 # our code agree on them.
 set(BREVICUE_JUCE_DEFINITIONS
