@@ -36,4 +36,14 @@ struct Timecode
     static juce::String fromSeconds (double seconds, const FrameRateOption& rate);
 };
 
+namespace detail
+{
+/** The conversions of Timecode without the text: toSeconds and fromSeconds are thin wrappers
+    around these. For code that converts many values, where building strings would dominate. */
+double valueToSeconds (const TimecodeValue& value, const FrameRateOption& rate);
+
+/** The carried value of the frame nearest to a number of seconds (what fromSeconds writes). */
+TimecodeValue valueFromSeconds (double seconds, const FrameRateOption& rate);
+} // namespace detail
+
 } // namespace brevicue
