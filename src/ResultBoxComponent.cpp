@@ -1,4 +1,280 @@
-// Implementation pending.
+#include "ResultBoxComponent.h"
+
+#include "JuceCompat.h"
+#include "Theme.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace brevicue
 {
+
+namespace detail
+{
+bool useStackedStrategyLayout (int width, std::size_t sectionCount)
+{
+    return sectionCount < 2 || width < 680;
 }
+
+int getStrategyEmphasisHeight (int width)
+{
+    if (width < 320)
+        return 70;
+
+    if (width < 410)
+        return 54;
+
+    return 42;
+}
+
+int getStrategySectionHeightForWidth (int width, const CalculationResult::Section& section)
+{
+    return getStrategyEmphasisHeight (width) + 50 + 20 * section.lines.size();
+}
+
+int getSubtitleAreaWidth (float measuredTextWidth, int headerWidth, int titleAreaWidth)
+{
+    const int textWidth = (int) std::ceil (measuredTextWidth) + 18;
+    const int wanted = juce::jmin (juce::jmax (260, textWidth), juce::jmax (220, headerWidth / 2));
+    const int allowed = juce::jmax (160, titleAreaWidth - 120);
+    return juce::jmin (wanted, allowed);
+}
+
+int getStrategyHeadlineMaxLines (int cardWidth)
+{
+    return cardWidth < 340 ? 4 : 3;
+}
+
+float getStrategyHeadlineFontHeight (int cardWidth)
+{
+    return cardWidth < 360 ? 17.0f : 19.0f;
+}
+} // namespace detail
+
+namespace
+{
+// The content sits 30 in from the panel's sides (48 on the left, past the accent bar) and 18 in
+// from its top and bottom; the panel itself leaves 2 free above and below.
+constexpr int minimumEstimateWidth = 320;
+constexpr int contentHorizontalInset = 78;
+constexpr int headerHeight = 22;
+constexpr int captionWidth = 120;
+constexpr int titleGap = 14;
+constexpr int sectionsTopGap = 6;
+constexpr int stackedSectionGap = 12;
+constexpr int columnGap = 12;
+constexpr int estimateStackedGap = 10;
+constexpr int estimateColumnGap = 14;
+constexpr int estimateTop = 50;
+constexpr int estimateBottom = 14;
+constexpr int ordinaryHeight = 250;
+constexpr int noSectionsHeight = 170;
+constexpr int mainValueHeight = 52;
+constexpr int mainValueGap = 10;
+constexpr int detailLineHeight = 22;
+constexpr int strategyLineHeight = 20;
+
+juce::Rectangle<int> getPanelArea (juce::Rectangle<int> localBounds)
+{
+    return localBounds.reduced (0, 2);
+}
+
+juce::Rectangle<int> getContentArea (juce::Rectangle<int> panel)
+{
+    return panel.reduced (30, 18).withTrimmedLeft (18);
+}
+
+void drawSurface (juce::Graphics& g, juce::Rectangle<int> panel)
+{
+    const auto panelArea = panel.toFloat();
+    theme::drawPanel (g, panelArea, theme::resultSurfaceHigh.withAlpha (0.98f),
+                      theme::resultSurface.withAlpha (0.98f), theme::border.withAlpha (0.68f), 14.0f, 1.1f);
+
+    const auto inner = panelArea.reduced (2.0f);
+    g.setGradientFill (theme::verticalGradient (inner.withHeight (62.0f), juce::Colours::white.withAlpha (0.045f),
+                                                juce::Colours::transparentBlack));
+    g.fillRoundedRectangle (inner, 12.0f);
+
+    const auto accentBar = juce::Rectangle<int> (panel.getX() + 18, panel.getY() + 14, 4, panel.getHeight() - 28)
+                               .toFloat();
+    g.setGradientFill (theme::verticalGradient (accentBar, theme::accentGlow.withAlpha (0.95f),
+                                                theme::accent.withAlpha (0.24f)));
+    g.fillRoundedRectangle (accentBar, 2.0f);
+}
+
+void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> content, const CalculationResult& result)
+{
+    g.setColour (theme::text);
+    g.setFont (theme::numericFont (34.0f, juce::Font::bold));
+    const auto mainValue = result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue;
+    g.drawFittedText (mainValue, content.removeFromTop (mainValueHeight), juce::Justification::centredLeft, 1);
+
+    content.removeFromTop (mainValueGap);
+
+    g.setColour (theme::textMuted.withAlpha (0.92f));
+    g.setFont (theme::numericFont (14.5f, juce::Font::plain));
+
+    for (const auto& detail : result.details)
+    {
+        if (content.getHeight() <= 0)
+            break;
+
+        g.drawFittedText (detail, content.removeFromTop (detailLineHeight), juce::Justification::centredLeft, 1);
+    }
+}
+
+void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area, const CalculationResult::Section& section)
+{
+    const int width = area.getWidth();
+    theme::drawPanel (g, area.toFloat(), theme::cardElevated.withAlpha (0.94f), theme::card.withAlpha (0.92f),
+                      theme::borderSoft.withAlpha (0.72f), 11.0f, 1.0f);
+
+    auto inner = area.reduced (15, 12);
+
+    g.setColour (theme::textDim.brighter (0.12f));
+    g.setFont (theme::headingFont (11.0f, juce::Font::bold));
+    g.drawText (section.title.toUpperCase(), inner.removeFromTop (14), juce::Justification::centredLeft, false);
+
+    inner.removeFromTop (4);
+
+    g.setColour (theme::text);
+    g.setFont (theme::numericFont (detail::getStrategyHeadlineFontHeight (width), juce::Font::bold));
+    g.drawFittedText (section.headline, inner.removeFromTop (detail::getStrategyEmphasisHeight (width)),
+                      juce::Justification::centredLeft, detail::getStrategyHeadlineMaxLines (width));
+
+    inner.removeFromTop (1);
+
+    g.setColour (theme::textMuted.withAlpha (0.94f));
+    g.setFont (theme::numericFont (13.25f, juce::Font::plain));
+
+    for (const auto& line : section.lines)
+    {
+        if (inner.getHeight() <= 0)
+            break;
+
+        g.drawFittedText (line, inner.removeFromTop (strategyLineHeight), juce::Justification::centredLeft, 1);
+    }
+}
+
+void drawStrategySections (juce::Graphics& g, juce::Rectangle<int> sectionsArea,
+                           const std::vector<CalculationResult::Section>& sections)
+{
+    if (detail::useStackedStrategyLayout (sectionsArea.getWidth(), sections.size()))
+    {
+        const int width = sectionsArea.getWidth();
+
+        for (std::size_t index = 0; index < sections.size(); ++index)
+        {
+            if (index > 0)
+                sectionsArea.removeFromTop (stackedSectionGap);
+
+            const auto& section = sections[index];
+            drawStrategySection (g, sectionsArea.removeFromTop (detail::getStrategySectionHeightForWidth (width, section)),
+                                 section);
+        }
+
+        return;
+    }
+
+    // A Perfect Fit result holds two strategies; only the first two share the row.
+    const int column = (sectionsArea.getWidth() - columnGap) / 2;
+    auto left = sectionsArea.removeFromLeft (column);
+    sectionsArea.removeFromLeft (columnGap);
+    auto right = sectionsArea;
+
+    drawStrategySection (g, left.withHeight (detail::getStrategySectionHeightForWidth (column, sections[0])),
+                         sections[0]);
+    drawStrategySection (g, right.withHeight (detail::getStrategySectionHeightForWidth (column, sections[1])),
+                         sections[1]);
+}
+
+void drawStrategyFace (juce::Graphics& g, juce::Rectangle<int> header, juce::Rectangle<int> content,
+                       const CalculationResult& result)
+{
+    auto titleArea = header.withTrimmedLeft (captionWidth + titleGap);
+    const auto subtitleFont = theme::numericFont (14.5f, juce::Font::plain);
+
+    juce::Rectangle<int> subtitleArea;
+    if (result.subtitle.isNotEmpty())
+    {
+        const auto measured = compat::measureLineWidth (subtitleFont, result.subtitle);
+        subtitleArea = titleArea.removeFromRight (
+            detail::getSubtitleAreaWidth (measured, header.getWidth(), titleArea.getWidth()));
+    }
+
+    g.setColour (theme::textDim.brighter (0.15f));
+    g.setFont (theme::headingFont (13.0f, juce::Font::bold));
+    g.drawText ("PERFECT FIT STRATEGIES", titleArea, juce::Justification::centred, false);
+
+    if (result.subtitle.isNotEmpty())
+    {
+        g.setColour (theme::textMuted);
+        g.setFont (subtitleFont);
+        g.drawFittedText (result.subtitle, subtitleArea, juce::Justification::centredRight, 1);
+    }
+
+    content.removeFromTop (sectionsTopGap);
+    drawStrategySections (g, content, result.sections);
+}
+} // namespace
+
+ResultBoxComponent::ResultBoxComponent() = default;
+
+ResultBoxComponent::~ResultBoxComponent() = default;
+
+void ResultBoxComponent::setResult (CalculationResult newResult)
+{
+    result = std::move (newResult);
+    repaint();
+}
+
+int ResultBoxComponent::getPreferredHeightForWidth (int width) const
+{
+    if (! result.isPerfectFit)
+        return ordinaryHeight;
+
+    const int inner = juce::jmax (minimumEstimateWidth, width) - contentHorizontalInset;
+    const auto& sections = result.sections;
+
+    if (sections.empty())
+        return noSectionsHeight;
+
+    if (detail::useStackedStrategyLayout (inner, sections.size()))
+    {
+        int total = estimateTop + estimateBottom + estimateStackedGap * ((int) sections.size() - 1);
+        for (const auto& section : sections)
+            total += detail::getStrategySectionHeightForWidth (inner, section);
+        return total;
+    }
+
+    const int column = (inner - estimateColumnGap) / 2;
+    int tallest = 0;
+    for (const auto& section : sections)
+        tallest = juce::jmax (tallest, detail::getStrategySectionHeightForWidth (column, section));
+    return estimateTop + tallest + estimateBottom;
+}
+
+void ResultBoxComponent::paint (juce::Graphics& g)
+{
+    const auto panel = getPanelArea (getLocalBounds());
+    drawSurface (g, panel);
+
+    auto content = getContentArea (panel);
+    const auto header = content.removeFromTop (headerHeight);
+
+    g.setColour (theme::text);
+    g.setFont (theme::headingFont (14.0f, juce::Font::bold));
+    g.drawText ("RESULT", header.withWidth (juce::jmin (captionWidth, header.getWidth())),
+                juce::Justification::centredLeft, false);
+
+    if (result.isPerfectFit)
+        drawStrategyFace (g, header, content, result);
+    else
+        drawOrdinaryFace (g, content, result);
+}
+
+void ResultBoxComponent::resized()
+{
+}
+
+} // namespace brevicue

@@ -1,4 +1,360 @@
-// Implementation pending.
+#include "SegmentListComponent.h"
+
+#include "Theme.h"
+
 namespace brevicue
 {
+
+namespace detail
+{
+SegmentRowGeometry computeSegmentRowGeometry (int width, int height)
+{
+    SegmentRowGeometry geometry;
+    const auto bounds = juce::Rectangle<int> (width, height).reduced (2);
+    geometry.card = bounds;
+
+    // The right 40 of the content stay free for the chain toggle and the marker bar.
+    auto content = bounds.reduced (14, 9).withTrimmedRight (40);
+    geometry.name = content.removeFromTop (20);
+    geometry.detail = content;
+    geometry.timeDifference = content.removeFromRight (82);
+    geometry.startTime = content;
+
+    geometry.chainToggle = { width - 36, (height - 24) / 2, 24, 24 };
+    geometry.markerBar = juce::Rectangle<int> (bounds.getRight() - 7, bounds.getY() + 12, 3, bounds.getHeight() - 24)
+                             .toFloat();
+    return geometry;
 }
+} // namespace detail
+
+namespace
+{
+constexpr int rowHeight = 60;
+
+juce::String formatSegmentPrimaryTime (const SegmentData& segment)
+{
+    return segment.resolvedStartTimecode;
+}
+
+juce::String formatSegmentTimeDifference (const SegmentData& segment)
+{
+    return juce::String (segment.resolvedDurationSeconds, 3) + " s";
+}
+
+bool isValidRow (const AppState& state, int row)
+{
+    return row >= 0 && row < (int) state.getSegments().size();
+}
+
+struct CardColours
+{
+    juce::Colour top, bottom, outline, marker;
+};
+
+CardColours chooseCardColours (const SegmentData& segment, bool selected)
+{
+    const float markerAlpha = selected ? 0.92f : 0.58f;
+
+    if (isReverseTimelineSegment (segment))
+    {
+        if (selected)
+            return { theme::warning.brighter (0.08f).withAlpha (0.80f), theme::warning.withAlpha (0.38f),
+                     theme::warning.withAlpha (0.74f), theme::warning.withAlpha (markerAlpha) };
+
+        return { theme::warning.withAlpha (0.32f), theme::warning.darker (0.35f).withAlpha (0.18f),
+                 theme::warning.withAlpha (0.48f), theme::warning.withAlpha (markerAlpha) };
+    }
+
+    if (segment.chained)
+    {
+        if (selected)
+            return { theme::accent.withAlpha (0.82f), theme::accentStrong.withAlpha (0.58f),
+                     theme::accentGlow.withAlpha (0.82f), theme::accentGlow.withAlpha (markerAlpha) };
+
+        return { theme::accent.withAlpha (0.42f), theme::accentStrong.withAlpha (0.22f),
+                 theme::accentGlow.withAlpha (0.48f), theme::accentGlow.withAlpha (markerAlpha) };
+    }
+
+    if (selected)
+        return { theme::standaloneStrong.withAlpha (0.82f), theme::standaloneGlow.withAlpha (0.40f),
+                 theme::standaloneGlow.withAlpha (0.78f), theme::standaloneGlow.withAlpha (markerAlpha) };
+
+    return { theme::standalone.withAlpha (0.46f), theme::standaloneStrong.withAlpha (0.22f),
+             theme::standaloneGlow.withAlpha (0.46f), theme::standaloneGlow.withAlpha (markerAlpha) };
+}
+
+//==============================================================================
+/** The small button on a card that moves its segment into or out of the chained timeline. */
+class ChainToggleButton : public juce::Button
+{
+public:
+    ChainToggleButton()
+        : juce::Button ("Chain Toggle")
+    {
+        setClickingTogglesState (false);
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    }
+
+    ~ChainToggleButton() override = default;
+
+    void setChained (bool shouldBeChained)
+    {
+        chained = shouldBeChained;
+        repaint();
+    }
+
+    bool isChained() const noexcept { return chained; }
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override
+    {
+        const auto r = getLocalBounds().toFloat().reduced (0.5f);
+
+        const auto base = chained ? theme::accentStrong.withAlpha (shouldDrawButtonAsHighlighted ? 0.24f : 0.18f)
+                                  : theme::standaloneStrong.withAlpha (shouldDrawButtonAsHighlighted ? 0.20f : 0.14f);
+        const auto outline = chained ? theme::accentGlow.withAlpha (0.55f) : theme::standaloneGlow.withAlpha (0.45f);
+
+        theme::drawPanel (g, r, base.brighter (shouldDrawButtonAsDown ? 0.08f : 0.02f), base.darker (0.18f), outline,
+                          6.0f, 1.0f);
+
+        g.setColour (chained ? theme::text : theme::textMuted.withAlpha (0.92f));
+        const auto centre = r.reduced (5.0f).getCentre();
+        const juce::PathStrokeType stroke (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        g.strokePath (makeLink ({ centre.x - 7.0f, centre.y - 5.25f, 7.5f, 10.5f }), stroke);
+        g.strokePath (makeLink ({ centre.x - 0.5f, centre.y - 5.25f, 7.5f, 10.5f }), stroke);
+    }
+
+private:
+    static juce::Path makeLink (juce::Rectangle<float> link)
+    {
+        juce::Path path;
+        path.addRoundedRectangle (link, 3.4f);
+        path.applyTransform (juce::AffineTransform::rotation (-0.72f, link.getCentreX(), link.getCentreY()));
+        return path;
+    }
+
+    bool chained = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainToggleButton)
+};
+
+//==============================================================================
+/** One card of the list: the segment's name, where it starts, its signed length and its chain
+    toggle. The list box creates and recycles these as rows scroll. */
+class SegmentRowComponent : public juce::Component
+{
+public:
+    explicit SegmentRowComponent (AppState& state)
+        : appState (state)
+    {
+        chainToggle.onClick = [this]
+        {
+            if (rowIndex >= 0)
+                appState.updateSegment (rowIndex, [] (SegmentData& segment) { segment.chained = ! segment.chained; });
+        };
+        addAndMakeVisible (chainToggle);
+    }
+
+    ~SegmentRowComponent() override = default;
+
+    void update (int row, bool selected)
+    {
+        rowIndex = row;
+        rowSelected = selected;
+
+        if (isValidRow (appState, row))
+        {
+            const bool chained = appState.getSegments()[(size_t) row].chained;
+            chainToggle.setChained (chained);
+            chainToggle.setTooltip (chained ? "Chained to timeline" : "Standalone segment");
+        }
+
+        repaint();
+    }
+
+    void mouseUp (const juce::MouseEvent& event) override
+    {
+        if (! chainToggle.getBounds().contains (event.getPosition()) && rowIndex >= 0)
+            appState.setActiveIndex (rowIndex);
+    }
+
+    void resized() override
+    {
+        chainToggle.setBounds (detail::computeSegmentRowGeometry (getWidth(), getHeight()).chainToggle);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (! isValidRow (appState, rowIndex))
+            return;
+
+        const auto& segment = appState.getSegments()[(size_t) rowIndex];
+        const auto geometry = detail::computeSegmentRowGeometry (getWidth(), getHeight());
+        const auto colours = chooseCardColours (segment, rowSelected);
+
+        theme::drawPanel (g, geometry.card.toFloat(), colours.top, colours.bottom, colours.outline, 8.0f, 1.0f);
+
+        g.setColour (theme::text);
+        g.setFont (theme::headingFont (15.0f, juce::Font::plain));
+        g.drawText (segment.name, geometry.name, juce::Justification::centredLeft, false);
+
+        if (segment.useDuration)
+            paintDurationDetail (g, segment, geometry);
+        else
+            paintTimecodeDetail (g, segment, geometry);
+
+        g.setColour (colours.marker);
+        g.fillRoundedRectangle (geometry.markerBar, 1.5f);
+    }
+
+private:
+    void paintDurationDetail (juce::Graphics& g, const SegmentData& segment,
+                              const detail::SegmentRowGeometry& geometry) const
+    {
+        g.setColour (rowSelected ? theme::text.withAlpha (0.78f) : theme::textDim.brighter (0.12f));
+        g.setFont (theme::numericFont (13.5f, juce::Font::plain));
+        g.drawText (formatSegmentTimeDifference (segment), geometry.detail, juce::Justification::centredLeft, false);
+    }
+
+    void paintTimecodeDetail (juce::Graphics& g, const SegmentData& segment,
+                              const detail::SegmentRowGeometry& geometry) const
+    {
+        g.setColour (rowSelected ? theme::text.withAlpha (0.82f) : theme::textMuted.withAlpha (0.94f));
+        g.setFont (theme::numericFont (13.25f, juce::Font::plain));
+        g.drawFittedText (formatSegmentPrimaryTime (segment), geometry.startTime, juce::Justification::centredLeft,
+                          1);
+
+        g.setColour (rowSelected ? theme::textMuted.withAlpha (0.78f) : theme::textDim.withAlpha (0.92f));
+        g.setFont (theme::numericFont (12.5f, juce::Font::plain));
+        g.drawText (formatSegmentTimeDifference (segment), geometry.timeDifference,
+                    juce::Justification::centredRight, false);
+    }
+
+    AppState& appState;
+    int rowIndex = -1;
+    bool rowSelected = false;
+    ChainToggleButton chainToggle;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SegmentRowComponent)
+};
+
+void styleFooterValue (juce::Label& label, juce::Colour colour, juce::Font font)
+{
+    label.setColour (juce::Label::textColourId, colour);
+    label.setFont (font);
+    label.setJustificationType (juce::Justification::centred);
+}
+
+void styleFooterButton (juce::TextButton& button, juce::Colour fill)
+{
+    button.setColour (juce::TextButton::buttonColourId, fill);
+    // The look-and-feel draws button outlines in the combo-box outline colour.
+    button.setColour (juce::ComboBox::outlineColourId, theme::border);
+}
+} // namespace
+
+//==============================================================================
+SegmentListComponent::SegmentListComponent (AppState& state)
+    : appState (state)
+{
+    headingLabel.setText ("Segments", juce::dontSendNotification);
+    headingLabel.setColour (juce::Label::textColourId, theme::textDim);
+    headingLabel.setFont (theme::headingFont (11.0f, juce::Font::bold));
+
+    styleFooterValue (totalCaptionLabel, theme::textMuted.withAlpha (0.84f),
+                      theme::numericFont (12.5f, juce::Font::plain));
+    styleFooterValue (totalTimecodeLabel, theme::text, theme::numericFont (15.5f, juce::Font::bold));
+    styleFooterValue (totalSecondsLabel, theme::text, theme::numericFont (15.5f, juce::Font::bold));
+
+    listBox.setModel (this);
+    listBox.setRowHeight (rowHeight);
+    listBox.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    listBox.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
+
+    styleFooterButton (addButton, theme::cardElevated);
+    styleFooterButton (removeButton, theme::input);
+    addButton.onClick = [this] { appState.addSegment(); };
+    removeButton.onClick = [this] { appState.removeActiveSegment(); };
+
+    addAndMakeVisible (headingLabel);
+    addAndMakeVisible (listBox);
+    addAndMakeVisible (totalCaptionLabel);
+    addAndMakeVisible (totalTimecodeLabel);
+    addAndMakeVisible (totalSecondsLabel);
+    addAndMakeVisible (addButton);
+    addAndMakeVisible (removeButton);
+
+    refresh();
+}
+
+SegmentListComponent::~SegmentListComponent()
+{
+    listBox.setModel (nullptr);
+}
+
+void SegmentListComponent::refresh()
+{
+    listBox.updateContent();
+    listBox.selectRow (appState.getActiveIndex());
+
+    totalCaptionLabel.setText ("TIMELINE TOTAL", juce::dontSendNotification);
+    totalTimecodeLabel.setText (appState.getTotalTimelineText(), juce::dontSendNotification);
+    totalSecondsLabel.setText (juce::String (appState.getTotalTimelineSeconds(), 3) + " s",
+                               juce::dontSendNotification);
+
+    removeButton.setEnabled (appState.getSegments().size() > 1);
+}
+
+void SegmentListComponent::resized()
+{
+    auto area = getLocalBounds().reduced (16, 18);
+    headingLabel.setBounds (area.removeFromTop (18));
+    area.removeFromTop (12);
+
+    auto footer = area.removeFromBottom (126);
+    listBox.setBounds (area);
+
+    totalCaptionLabel.setBounds (footer.removeFromTop (18));
+
+    auto valueRow = footer.removeFromTop (28);
+    const int half = juce::jmax (40, (valueRow.getWidth() - 12) / 2);
+    totalTimecodeLabel.setBounds (valueRow.removeFromLeft (half));
+    valueRow.removeFromLeft (12);
+    totalSecondsLabel.setBounds (valueRow.removeFromLeft (half));
+
+    footer.removeFromTop (12);
+    addButton.setBounds (footer.removeFromTop (36));
+    footer.removeFromTop (10);
+    removeButton.setBounds (footer.removeFromTop (36));
+}
+
+int SegmentListComponent::getNumRows()
+{
+    return (int) appState.getSegments().size();
+}
+
+juce::Component* SegmentListComponent::refreshComponentForRow (int rowNumber, bool isRowSelected,
+                                                               juce::Component* existingComponentToUpdate)
+{
+    auto* row = dynamic_cast<SegmentRowComponent*> (existingComponentToUpdate);
+
+    if (row == nullptr)
+    {
+        delete existingComponentToUpdate;
+        row = new SegmentRowComponent (appState);
+    }
+
+    row->update (rowNumber, isRowSelected);
+    return row;
+}
+
+void SegmentListComponent::paintListBoxItem (int, juce::Graphics&, int, int, bool)
+{
+}
+
+void SegmentListComponent::selectedRowsChanged (int lastRowSelected)
+{
+    if (lastRowSelected >= 0)
+        appState.setActiveIndex (lastRowSelected);
+}
+
+} // namespace brevicue

@@ -1,4 +1,211 @@
-// Implementation pending.
-namespace brevicue
+#include "Theme.h"
+
+#include "JuceCompat.h"
+
+namespace brevicue::theme
 {
+
+namespace
+{
+const juce::String numericFamilyName { "JetBrains Mono" };
+
+constexpr float controlCornerRadius = 7.0f;
+} // namespace
+
+juce::Font headingFont (float height, juce::Font::FontStyleFlags style)
+{
+    return compat::makeDefaultFont (height, style);
 }
+
+juce::Font numericFont (float height, juce::Font::FontStyleFlags style)
+{
+    return compat::makeTabularFont (numericFamilyName, height, style);
+}
+
+juce::ColourGradient verticalGradient (juce::Rectangle<float> area, juce::Colour top, juce::Colour bottom)
+{
+    return juce::ColourGradient (top, area.getCentreX(), area.getY(), bottom, area.getCentreX(),
+                                 area.getBottom(), false);
+}
+
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour top, juce::Colour bottom,
+                juce::Colour outline, float cornerRadius, float outlineThickness)
+{
+    // The stored shadow alpha is for reference; panels always cast a 0.4 shadow.
+    g.setColour (shadow.withAlpha (0.4f));
+    g.fillRoundedRectangle (area.translated (0.0f, 4.0f), cornerRadius + 1.0f);
+
+    g.setGradientFill (verticalGradient (area, top, bottom));
+    g.fillRoundedRectangle (area, cornerRadius);
+
+    g.setColour (juce::Colours::white.withAlpha (0.025f));
+    g.drawRoundedRectangle (area.reduced (0.75f), cornerRadius, 1.0f);
+
+    g.setColour (outline);
+    g.drawRoundedRectangle (area, cornerRadius, outlineThickness);
+}
+
+juce::Colour inactiveLabelColour()
+{
+    return accent.darker (0.28f);
+}
+
+namespace detail
+{
+bool usesAccentGlowRing (juce::Colour buttonColour)
+{
+    return buttonColour == accent || buttonColour == accentStrong;
+}
+
+juce::Rectangle<float> comboBoxArrowArea (int width, int height)
+{
+    return { (float) (width - 20), (float) (height / 2 - 2), 8.0f, 5.0f };
+}
+} // namespace detail
+
+//==============================================================================
+AppLookAndFeel::AppLookAndFeel()
+{
+    setColour (juce::ResizableWindow::backgroundColourId, background);
+    setColour (juce::TextButton::buttonColourId, card);
+    setColour (juce::TextButton::textColourOffId, textDim);
+    setColour (juce::TextButton::textColourOnId, text);
+    setColour (juce::TextEditor::backgroundColourId, input);
+    setColour (juce::TextEditor::textColourId, text);
+    setColour (juce::TextEditor::outlineColourId, border);
+    setColour (juce::TextEditor::focusedOutlineColourId, accentGlow);
+    setColour (juce::ComboBox::backgroundColourId, input);
+    setColour (juce::ComboBox::textColourId, text);
+    setColour (juce::ComboBox::outlineColourId, border);
+    setColour (juce::PopupMenu::backgroundColourId, card);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, accent);
+    setColour (juce::PopupMenu::highlightedTextColourId, text);
+    setColour (juce::Label::textColourId, text);
+    setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+}
+
+void AppLookAndFeel::setNumericTypeface (juce::Typeface::Ptr typeface)
+{
+    numericTypeface = std::move (typeface);
+}
+
+juce::Font AppLookAndFeel::numericUiFont (float height, juce::Font::FontStyleFlags style) const
+{
+    if (numericTypeface == nullptr)
+        return numericFont (height, style);
+
+    // The embedded face is a single upright weight: anything but plain bold asks for Regular.
+    const juce::String styleName { style == juce::Font::bold ? "Bold" : "Regular" };
+    return compat::makeTabularFont (numericTypeface, height, styleName);
+}
+
+void AppLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                           const juce::Colour& backgroundColour,
+                                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto bounds = button.getLocalBounds().toFloat().reduced (0.5f);
+
+    auto base = backgroundColour;
+    if (shouldDrawButtonAsDown)
+        base = base.brighter (0.12f);
+    else if (shouldDrawButtonAsHighlighted)
+        base = base.brighter (0.06f);
+
+    drawPanel (g, bounds, base.brighter (0.08f), base.darker (0.12f),
+               button.findColour (juce::ComboBox::outlineColourId), controlCornerRadius, 1.0f);
+
+    if (detail::usesAccentGlowRing (backgroundColour))
+    {
+        g.setColour (accentGlow.withAlpha (shouldDrawButtonAsHighlighted ? 0.28f : 0.18f));
+        g.drawRoundedRectangle (bounds.reduced (1.0f), 6.5f, 1.3f);
+    }
+}
+
+juce::Font AppLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return headingFont (juce::jmin (17.0f, (float) buttonHeight * 0.46f), juce::Font::plain);
+}
+
+void AppLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
+                                               juce::TextEditor& editor)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat().reduced (0.5f);
+    const auto bg = editor.findColour (juce::TextEditor::backgroundColourId);
+    drawPanel (g, bounds, bg.brighter (0.03f), bg.darker (0.1f),
+               editor.findColour (juce::TextEditor::outlineColourId).withAlpha (0.85f), controlCornerRadius,
+               1.0f);
+}
+
+void AppLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat().reduced (0.5f);
+
+    if (editor.hasKeyboardFocus (true))
+    {
+        g.setColour (editor.findColour (juce::TextEditor::focusedOutlineColourId).withAlpha (0.85f));
+        g.drawRoundedRectangle (bounds, controlCornerRadius, 1.4f);
+    }
+    else
+    {
+        g.setColour (editor.findColour (juce::TextEditor::outlineColourId).withAlpha (0.55f));
+        g.drawRoundedRectangle (bounds, controlCornerRadius, 1.0f);
+    }
+}
+
+juce::Font AppLookAndFeel::getPopupMenuFont()
+{
+    return numericUiFont (15.5f, juce::Font::plain);
+}
+
+void AppLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                   juce::ComboBox& box)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat().reduced (0.5f);
+    const auto bg = box.findColour (juce::ComboBox::backgroundColourId);
+    drawPanel (g, bounds, bg.brighter (0.04f), bg.darker (0.08f),
+               box.findColour (juce::ComboBox::outlineColourId).withAlpha (0.85f), controlCornerRadius, 1.0f);
+
+    const auto arrowArea = detail::comboBoxArrowArea (width, height);
+    juce::Path chevron;
+    chevron.startNewSubPath (arrowArea.getTopLeft());
+    chevron.lineTo (arrowArea.getCentreX(), arrowArea.getBottom());
+    chevron.lineTo (arrowArea.getTopRight());
+
+    g.setColour (textDim.brighter (0.2f));
+    g.strokePath (chevron, juce::PathStrokeType (1.5f));
+}
+
+juce::Font AppLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return numericUiFont (juce::jmin (19.0f, (float) box.getHeight() * 0.48f), juce::Font::plain);
+}
+
+void AppLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (1, 1, box.getWidth() - 30, box.getHeight() - 2);
+    label.setFont (getComboBoxFont (box));
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, box.findColour (juce::ComboBox::textColourId));
+}
+
+juce::Font AppLookAndFeel::getLabelFont (juce::Label& label)
+{
+    if (dynamic_cast<juce::ComboBox*> (label.getParentComponent()) != nullptr)
+        return numericUiFont (juce::jmax (14.0f, (float) label.getHeight() * 0.48f), juce::Font::plain);
+
+    if (label.getProperties()[keepsOwnFontProperty])
+        return label.getFont();
+
+    return headingFont (juce::jmax (12.5f, label.getFont().getHeight()), juce::Font::bold);
+}
+
+juce::Typeface::Ptr AppLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (numericTypeface != nullptr && font.getTypefaceName() == numericFamilyName
+        && font.getTypefaceStyle() == numericTypeface->getStyle())
+        return numericTypeface;
+
+    return LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+} // namespace brevicue::theme

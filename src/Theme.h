@@ -47,6 +47,18 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour top
 /** Text colour of a label whose control is disabled. */
 juce::Colour inactiveLabelColour();
 
+/** Label property (bool): a label that carries it is drawn in its own font, not the label rule's. */
+inline constexpr const char* keepsOwnFontProperty = "brevicueKeepsOwnFont";
+
+namespace detail
+{
+/** Only buttons filled with exactly accent or accentStrong carry the glow ring. */
+bool usesAccentGlowRing (juce::Colour buttonColour);
+
+/** The 8 x 5 box of a combo box's downward chevron. */
+juce::Rectangle<float> comboBoxArrowArea (int width, int height);
+} // namespace detail
+
 class AppLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -66,6 +78,10 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     juce::Font getLabelFont (juce::Label&) override;
+
+    /** Resolves "JetBrains Mono" by name to the embedded numeric typeface, for the case where this
+        look-and-feel resolves fonts for the application. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
 private:
     juce::Typeface::Ptr numericTypeface;
