@@ -1,17 +1,1008 @@
 #include "MainComponent.h"
 
+#include "BinaryData.h"
+#include "CsvFileWriter.h"
+#include "FrameRateOption.h"
+#include "Timecode.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+
 namespace brevicue
 {
 
-MainComponent::MainComponent()
+namespace
 {
+/** The fixed pixel amounts of the screen; layout and painting both read them, so they agree. */
+struct LayoutMetrics
+{
+    int headerHeight = 104;
+    int inputModeRowHeight = 34;
+    int rowGap = 8;
+    int timecodeSectionHeight = 96;
+    int modeSectionHeight = 92;
+    int musicSectionHeight = 96;
+    int footerHeight = 64;
+    int resultInset = 12;
+    int sectionInset = 8;
+    int fieldLabelHeight = 20;
+    int fieldHeight = 44;
+};
+
+LayoutMetrics getLayoutMetrics()
+{
+    return {};
+}
+
+/** The strips carved out of the component's bounds, shared by resized() and paint(). */
+struct ScreenRegions
+{
+    juce::Rectangle<int> headerBand;
+    juce::Rectangle<int> leftColumn;
+    juce::Rectangle<int> inputModeRow;
+    juce::Rectangle<int> timecodeSection;
+    juce::Rectangle<int> modeSection;
+    juce::Rectangle<int> musicSection;
+    juce::Rectangle<int> footer;
+    juce::Rectangle<int> resultArea;
+};
+
+ScreenRegions computeScreenRegions (juce::Rectangle<int> bounds)
+{
+    const auto metrics = getLayoutMetrics();
+    ScreenRegions regions;
+
+    regions.headerBand = bounds.removeFromTop (metrics.headerHeight);
+
+    auto body = bounds.reduced (14, 4);
+    regions.leftColumn = body.removeFromLeft (250);
+
+    auto right = body.reduced (18, 16);
+    regions.inputModeRow = right.removeFromTop (metrics.inputModeRowHeight);
+    right.removeFromTop (metrics.rowGap);
+    regions.timecodeSection =
+        right.removeFromTop (metrics.timecodeSectionHeight).reduced (0, metrics.sectionInset);
+    regions.modeSection = right.removeFromTop (metrics.modeSectionHeight).reduced (0, metrics.sectionInset);
+    regions.musicSection = right.removeFromTop (metrics.musicSectionHeight).reduced (0, metrics.sectionInset);
+    regions.footer = right.removeFromBottom (metrics.footerHeight);
+    regions.resultArea = right.reduced (0, metrics.resultInset);
+    return regions;
+}
+
+void drawSectionPanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom,
+                       juce::Colour outline, float cornerRadius)
+{
+    theme::drawPanel (g, area.toFloat(), top, bottom, outline, cornerRadius, 1.0f);
+}
+
+float measureTextWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+/** The leading whole number of a text, like String::getIntValue, but saturated at the int range
+    instead of overflowing on long digit runs. */
+int parseSaturatedInt (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    const auto negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    constexpr auto limit = static_cast<std::int64_t> (std::numeric_limits<int>::max()) + 1;
+    std::int64_t magnitude = 0;
+
+    while (p.isDigit() && magnitude <= limit)
+    {
+        magnitude = magnitude * 10 + (*p - '0');
+        ++p;
+    }
+
+    const auto value = negative ? -magnitude : magnitude;
+    return static_cast<int> (
+        std::clamp<std::int64_t> (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int readIntegerText (const juce::String& trimmed)
+{
+    return trimmed.isEmpty() ? 0 : parseSaturatedInt (trimmed);
+}
+
+double readDecimalText (const juce::String& trimmed)
+{
+    return trimmed.isEmpty() ? 0.0 : trimmed.getDoubleValue();
+}
+
+int addSaturated (int base, int delta)
+{
+    const auto sum = static_cast<std::int64_t> (base) + delta;
+    return static_cast<int> (
+        std::clamp<std::int64_t> (sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+juce::String formatThreeDecimals (double value)
+{
+    return juce::String (value, 3, false);
+}
+
+bool hasNegativeTimeDifference (const SegmentData& segment)
+{
+    if (segment.useDuration)
+        return false;
+
+    const auto& rate = findFrameRate (segment.frameRateLabel);
+    return Timecode::toSeconds (segment.resolvedStartTimecode, rate) >
+           Timecode::toSeconds (segment.resolvedEndTimecode, rate);
+}
+
+void setEditorEnabled (juce::TextEditor& editor, bool enabled)
+{
+    editor.setEnabled (enabled);
+    editor.setAlpha (enabled ? 1.0f : 0.45f);
+}
+
+void setComboEnabled (juce::ComboBox& combo, bool enabled)
+{
+    combo.setEnabled (enabled);
+    combo.setAlpha (enabled ? 1.0f : 0.45f);
+}
+
+void setButtonEnabled (juce::Button& button, bool enabled)
+{
+    button.setEnabled (enabled);
+    button.setAlpha (enabled ? 0.95f : 0.35f);
+}
+
+void setLabelEnabledState (juce::Label& label, bool enabled)
+{
+    label.setColour (juce::Label::textColourId, enabled ? theme::text : theme::inactiveLabelColour());
+    label.setAlpha (enabled ? 1.0f : 0.92f);
+}
+
+void configureEditor (juce::TextEditor& editor, const juce::String& allowedCharacters)
+{
+    editor.setColour (juce::TextEditor::backgroundColourId, theme::input);
+    editor.setColour (juce::TextEditor::outlineColourId, theme::border);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, theme::accentGlow);
+    editor.setColour (juce::TextEditor::textColourId, theme::text);
+    editor.setColour (juce::TextEditor::highlightColourId, theme::accent.withAlpha (0.42f));
+    editor.setColour (juce::TextEditor::highlightedTextColourId, theme::text);
+    editor.setJustification (juce::Justification::centred);
+    editor.setInputRestrictions (0, allowedCharacters);
+    editor.setSelectAllWhenFocused (false);
+}
+
+void configureStepperButton (juce::ArrowButton& button)
+{
+    button.setTriggeredOnMouseDown (true);
+    button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    button.setWantsKeyboardFocus (false);
+}
+
+juce::Colour stepperArrowColour()
+{
+    return theme::textMuted.brighter (0.18f);
+}
+
+juce::File firstExistingFile (std::initializer_list<juce::File> candidates)
+{
+    for (const auto& candidate : candidates)
+        if (candidate.existsAsFile())
+            return candidate;
+
+    return {};
+}
+
+juce::Typeface::Ptr loadTypeface (const void* data, int size)
+{
+    return juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
+}
+
+/** The header title and the time difference draw in their own numeric face; the look-and-feel's
+    label rule would otherwise turn them into bold heading text. */
+void keepOwnFont (juce::Label& label)
+{
+    label.getProperties().set (theme::keepsOwnFontProperty, true);
+}
+} // namespace
+
+namespace detail
+{
+MainScreenPanels computeMainScreenPanels (juce::Rectangle<int> bounds)
+{
+    const auto regions = computeScreenRegions (bounds);
+    MainScreenPanels panels;
+
+    panels.header = regions.headerBand.reduced (14, 12);
+    panels.leftColumn = regions.leftColumn;
+    panels.timecodeSection = regions.timecodeSection;
+    panels.modeSection = regions.modeSection;
+    panels.musicSection = regions.musicSection;
+
+    const auto footer = regions.footer.toFloat();
+    panels.footerRule = { footer.getX() + 4.0f, footer.getY() + 2.0f, footer.getRight() - 4.0f,
+                          footer.getY() + 2.0f };
+
+    auto accentStrip = panels.header.toFloat();
+    panels.headerAccent = accentStrip.removeFromBottom (2.0f).reduced (22.0f, 0.0f).removeFromLeft (220.0f);
+    return panels;
+}
+
+juce::File findManualFileFrom (const juce::File& applicationFile, const juce::File& executableFile)
+{
+    const auto manualName = "brevicue_manual.html";
+    return firstExistingFile (
+        { applicationFile.getChildFile ("Contents").getChildFile ("Resources").getChildFile (manualName),
+          executableFile.getParentDirectory()
+              .getParentDirectory()
+              .getChildFile ("Resources")
+              .getChildFile (manualName) });
+}
+
+juce::File withCsvExtension (const juce::File& chosen)
+{
+    return chosen.hasFileExtension ("csv") ? chosen : chosen.withFileExtension (".csv");
+}
+} // namespace detail
+
+//==============================================================================
+MainComponent::DesktopServices MainComponent::DesktopServices::system()
+{
+    DesktopServices services;
+
+    services.showWarning = [] (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {},
+                                                nullptr, nullptr);
+    };
+
+    services.askOkCancel = [] (const juce::String& title, const juce::String& message,
+                               const juce::String& confirmButtonText, std::function<void (bool)> onAnswer)
+    {
+        juce::AlertWindow::showOkCancelBox (
+            juce::MessageBoxIconType::WarningIcon, title, message, confirmButtonText, "Cancel", nullptr,
+            juce::ModalCallbackFunction::create ([onAnswer] (int result) { onAnswer (result != 0); }));
+    };
+
+    services.findManual = [] { return MainComponent::findPackagedManualFile(); };
+
+    services.openDocument = [] (const juce::File& document)
+    { return juce::Process::openDocument (document.getFullPathName(), {}); };
+
+    return services;
+}
+
+//==============================================================================
+MainComponent::MainComponent()
+    : tooltipWindow (this, 700)
+    , segmentList (appState)
+    , modeSelector ([this] (CalcMode mode) { chooseMode (mode); })
+    , inputModeButton ("Switch to Duration")
+    , tempoUpButton ("Tempo Up", 0.75f, stepperArrowColour())
+    , tempoDownButton ("Tempo Down", 0.25f, stepperArrowColour())
+    , barsUpButton ("Bars Up", 0.75f, stepperArrowColour())
+    , barsDownButton ("Bars Down", 0.25f, stepperArrowColour())
+    , clearAllButton ("Clear All")
+    , copyResultButton ("Copy Result")
+    , exportCsvButton ("Export CSV")
+    , helpButton ("Help")
+    , musicalModeButton ("Switch to Musical Mode")
+    , desktopServices (DesktopServices::system())
+{
+    setLookAndFeel (&lookAndFeel);
     setOpaque (true);
+
+    uiTypeface = loadTypeface (BinaryData::InterVariable_ttf, BinaryData::InterVariable_ttfSize);
+    numericTypeface = loadTypeface (BinaryData::JetBrainsMono_ttf, BinaryData::JetBrainsMono_ttfSize);
+
+    if (uiTypeface != nullptr)
+        lookAndFeel.setDefaultSansSerifTypeface (uiTypeface);
+    if (numericTypeface != nullptr)
+        lookAndFeel.setNumericTypeface (numericTypeface);
+
+    logoImage = juce::ImageFileFormat::loadFrom (BinaryData::quorlend_logo_png,
+                                                 static_cast<size_t> (BinaryData::quorlend_logo_pngSize));
+    logoComponent.setImage (logoImage, juce::RectanglePlacement (juce::RectanglePlacement::xLeft |
+                                                                 juce::RectanglePlacement::yMid |
+                                                                 juce::RectanglePlacement::onlyReduceInSize));
+    addAndMakeVisible (logoComponent);
+
+    titleLabel.setText ("BREVICUE", juce::dontSendNotification);
+    titleLabel.setColour (juce::Label::textColourId, theme::text);
+    titleLabel.setJustificationType (juce::Justification::centred);
+    keepOwnFont (titleLabel);
+    addAndMakeVisible (titleLabel);
+
+    subtitleLabel.setText ("FILM SCORING TIMECODE & TEMPO CALCULATOR", juce::dontSendNotification);
+    subtitleLabel.setColour (juce::Label::textColourId, theme::text);
+    subtitleLabel.setFont (theme::headingFont (14.0f, juce::Font::bold));
+    subtitleLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (subtitleLabel);
+
+    styleLabel (timeDifferenceCaption, "TIME DIFFERENCE");
+    timeDifferenceCaption.setJustificationType (juce::Justification::centred);
+
+    timeDifferenceValue.setColour (juce::Label::textColourId, theme::text);
+    timeDifferenceValue.setFont (theme::numericFont (26.0f, juce::Font::bold));
+    timeDifferenceValue.setJustificationType (juce::Justification::centred);
+    keepOwnFont (timeDifferenceValue);
+    addAndMakeVisible (timeDifferenceCaption);
+    addAndMakeVisible (timeDifferenceValue);
+
+    initialiseLabels();
+    initialiseInputs();
+    bindActions();
+
+    addAndMakeVisible (segmentList);
+    addAndMakeVisible (modeSelector);
+
+    resultViewport.setViewedComponent (&resultBox, false);
+    resultViewport.setScrollBarsShown (true, false, true, false);
+    resultViewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::never);
+    resultViewport.getVerticalScrollBar().setSingleStepSize (22.0);
+    addAndMakeVisible (resultViewport);
+
+    for (auto* button : { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton })
+    {
+        button->setColour (juce::TextButton::buttonColourId, theme::card);
+        button->setColour (juce::ComboBox::outlineColourId, theme::border);
+    }
+    musicalModeButton.setColour (juce::TextButton::buttonColourId, theme::cardElevated);
+    musicalModeButton.setColour (juce::ComboBox::outlineColourId, theme::border);
+
+    for (auto* button :
+         { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton, &musicalModeButton })
+        addAndMakeVisible (button);
+
+    appState.addChangeListener (this);
     setSize (1280, 860);
+    refreshFromState();
+}
+
+MainComponent::~MainComponent()
+{
+    appState.removeChangeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+void MainComponent::styleLabel (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setColour (juce::Label::textColourId, theme::text);
+    label.setFont (theme::headingFont (12.5f, juce::Font::bold));
+}
+
+void MainComponent::initialiseLabels()
+{
+    const std::pair<juce::Label*, const char*> captions[] = {
+        { &inputModeLabel, "INPUT MODE" },
+        { &startLabel, "START TIMECODE" },
+        { &endLabel, "END TIMECODE" },
+        { &durationLabel, "DURATION (SECONDS)" },
+        { &fpsLabel, "FPS" },
+        { &timeSignatureLabel, "TIME SIGNATURE" },
+        { &tempoLabel, "TEMPO (BPM)" },
+        { &barsLabel, "BARS" },
+    };
+
+    for (const auto& caption : captions)
+        addAndMakeVisible (caption.first);
+
+    for (const auto& caption : captions)
+        styleLabel (*caption.first, caption.second);
+}
+
+void MainComponent::initialiseInputs()
+{
+    struct EditorSetup
+    {
+        juce::TextEditor* editor;
+        const char* allowedCharacters;
+        const char* placeholder;
+        float fontHeight;
+        int rightBorder;
+    };
+
+    const EditorSetup setups[] = {
+        { &startEditor, "0123456789:;", "00:00:00:00", 22.0f, 10 },
+        { &endEditor, "0123456789:;", "00:00:10:00", 22.0f, 10 },
+        { &durationEditor, "0123456789.", "0.000", 21.0f, 10 },
+        { &numeratorEditor, "0123456789", "4", 19.0f, 10 },
+        { &tempoEditor, "0123456789.", "120.000", 21.0f, 32 },
+        { &barsEditor, "0123456789", "8", 19.0f, 32 },
+    };
+
+    for (const auto& setup : setups)
+    {
+        auto& editor = *setup.editor;
+        configureEditor (editor, setup.allowedCharacters);
+        editor.setTextToShowWhenEmpty (setup.placeholder, theme::textDim);
+
+        const auto font = theme::numericFont (setup.fontHeight, juce::Font::plain);
+        editor.setFont (font);
+        editor.applyFontToAllText (font, true);
+        editor.setBorder (juce::BorderSize<int> (1, 10, 1, setup.rightBorder));
+    }
+
+    for (const auto& setup : setups)
+        addAndMakeVisible (setup.editor);
+
+    for (auto* stepper : { &tempoUpButton, &tempoDownButton, &barsUpButton, &barsDownButton })
+        configureStepperButton (*stepper);
+
+    for (auto* stepper : { &tempoUpButton, &tempoDownButton, &barsUpButton, &barsDownButton })
+        addAndMakeVisible (stepper);
+
+    for (auto* combo : { &fpsCombo, &denominatorCombo })
+    {
+        combo->setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (combo);
+    }
+
+    addAndMakeVisible (inputModeButton);
+    inputModeButton.setColour (juce::TextButton::buttonColourId, theme::card);
+    inputModeButton.setColour (juce::ComboBox::outlineColourId, theme::border);
+
+    for (const auto& option : getFrameRateOptions())
+        fpsCombo.addItem (option.label, fpsCombo.getNumItems() + 1);
+
+    for (const auto denominator : { 1, 2, 4, 8, 16, 32 })
+        denominatorCombo.addItem (juce::String (denominator), denominatorCombo.getNumItems() + 1);
+}
+
+//==============================================================================
+void MainComponent::bindActions()
+{
+    inputModeButton.onClick = [this] { toggleInputMode(); };
+
+    updateTimecodeField (startEditor,
+                         [] (SegmentData& s, const juce::String& text) { s.startTimecode = text; });
+    updateTimecodeField (endEditor, [] (SegmentData& s, const juce::String& text) { s.endTimecode = text; });
+    updateDoubleField (durationEditor, [] (SegmentData& s, double value) { s.durationSeconds = value; });
+    updateDoubleField (tempoEditor, [] (SegmentData& s, double value) { s.tempoBpm = value; });
+    updateIntegerField (numeratorEditor,
+                        [] (SegmentData& s, int value) { s.timeSignature.numerator = std::max (1, value); });
+    updateIntegerField (barsEditor, [] (SegmentData& s, int value) { s.bars = std::max (0, value); });
+
+    tempoUpButton.onClick = [this] { nudgeTempoField (1.0); };
+    tempoDownButton.onClick = [this] { nudgeTempoField (-1.0); };
+    barsUpButton.onClick = [this] { nudgeBarsField (1); };
+    barsDownButton.onClick = [this] { nudgeBarsField (-1); };
+
+    musicalModeButton.onClick = [this] { toggleMusicalMode(); };
+    fpsCombo.onChange = [this] { chooseFrameRate(); };
+    denominatorCombo.onChange = [this] { chooseDenominator(); };
+
+    clearAllButton.onClick = [this] { appState.clearAll(); };
+    copyResultButton.onClick = [this] { copyResult(); };
+    exportCsvButton.onClick = [this] { exportCsv(); };
+    helpButton.onClick = [this] { openManual(); };
+}
+
+//==============================================================================
+// Field bindings: every keystroke reaches the model leniently; Return or leaving the field commits
+// and rewrites the field in its canonical form.
+
+void MainComponent::updateTimecodeField (
+    juce::TextEditor& editor, const std::function<void (SegmentData&, const juce::String&)>& setter)
+{
+    editor.onTextChange = [this, &editor, setter]
+    {
+        if (isRefreshing)
+            return;
+
+        const auto text = Timecode::sanitizeInput (editor.getText());
+        appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, text); });
+    };
+
+    editor.onReturnKey = [this, &editor, setter] { commitTimecodeField (editor, setter); };
+    editor.onFocusLost = [this, &editor, setter] { commitTimecodeField (editor, setter); };
+}
+
+void MainComponent::updateDoubleField (juce::TextEditor& editor,
+                                       const std::function<void (SegmentData&, double)>& setter)
+{
+    editor.onTextChange = [this, &editor, setter]
+    {
+        if (isRefreshing)
+            return;
+
+        const auto trimmed = editor.getText().trim();
+
+        // A lone point is the start of a number still being typed, not a zero.
+        if (trimmed == ".")
+            return;
+
+        const auto value = readDecimalText (trimmed);
+        appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, value); });
+    };
+
+    editor.onReturnKey = [this, &editor, setter] { commitDecimalField (editor, setter); };
+    editor.onFocusLost = [this, &editor, setter] { commitDecimalField (editor, setter); };
+}
+
+void MainComponent::updateIntegerField (juce::TextEditor& editor,
+                                        const std::function<void (SegmentData&, int)>& setter)
+{
+    editor.onTextChange = [this, &editor, setter]
+    {
+        if (isRefreshing)
+            return;
+
+        const auto value = readIntegerText (editor.getText().trim());
+        appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, value); });
+    };
+
+    editor.onReturnKey = [this, &editor, setter] { commitIntegerField (editor, setter); };
+    editor.onFocusLost = [this, &editor, setter] { commitIntegerField (editor, setter); };
+}
+
+void MainComponent::commitTimecodeField (
+    juce::TextEditor& editor, const std::function<void (SegmentData&, const juce::String&)>& setter)
+{
+    if (isRefreshing)
+        return;
+
+    const auto rate = findFrameRate (appState.getActiveSegment().frameRateLabel);
+    const auto committed = Timecode::normalizeInput (editor.getText(), rate);
+    appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, committed); });
+    editor.setText (committed, false);
+}
+
+void MainComponent::commitDecimalField (juce::TextEditor& editor,
+                                        const std::function<void (SegmentData&, double)>& setter)
+{
+    if (isRefreshing)
+        return;
+
+    const auto value = readDecimalText (editor.getText().trim());
+    const auto shown = formatThreeDecimals (value);
+    appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, value); });
+    editor.setText (shown, false);
+}
+
+void MainComponent::commitIntegerField (juce::TextEditor& editor,
+                                        const std::function<void (SegmentData&, int)>& setter)
+{
+    if (isRefreshing)
+        return;
+
+    const auto value = readIntegerText (editor.getText().trim());
+    appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, value); });
+    editor.setText (juce::String (value), false);
+}
+
+void MainComponent::syncEditorText (juce::TextEditor& editor, const juce::String& text)
+{
+    // The field being typed in keeps what the user typed until it loses the focus.
+    if (editor.hasKeyboardFocus (true))
+        return;
+
+    editor.setText (text, false);
+}
+
+void MainComponent::nudgeTempoField (double delta)
+{
+    if (isRefreshing)
+        return;
+
+    const auto trimmed = tempoEditor.getText().trim();
+    const auto base = trimmed.isEmpty() ? appState.getActiveSegment().tempoBpm : trimmed.getDoubleValue();
+    const auto tempo = std::max (1.0, base + delta);
+    appState.updateActiveSegment ([tempo] (SegmentData& s) { s.tempoBpm = tempo; });
+}
+
+void MainComponent::nudgeBarsField (int delta)
+{
+    if (isRefreshing)
+        return;
+
+    const auto trimmed = barsEditor.getText().trim();
+    const auto base = trimmed.isEmpty() ? appState.getActiveSegment().bars : parseSaturatedInt (trimmed);
+    const auto bars = std::max (0, addSaturated (base, delta));
+    appState.updateActiveSegment ([bars] (SegmentData& s) { s.bars = bars; });
+}
+
+void MainComponent::refreshEnabledStates()
+{
+    const auto& segment = appState.getActiveSegment();
+    const auto endComputed = segment.useDuration || segment.mode == CalcMode::duration;
+    const auto tempoEditable = segment.mode != CalcMode::tempo;
+    const auto barsEditable = segment.mode == CalcMode::tempo || segment.mode == CalcMode::duration;
+
+    setEditorEnabled (startEditor, !endComputed);
+    setEditorEnabled (endEditor, !endComputed);
+    setEditorEnabled (durationEditor, segment.useDuration);
+    setComboEnabled (fpsCombo, true);
+    setEditorEnabled (tempoEditor, tempoEditable);
+    setButtonEnabled (tempoUpButton, tempoEditable);
+    setButtonEnabled (tempoDownButton, tempoEditable);
+    setEditorEnabled (barsEditor, barsEditable);
+    setButtonEnabled (barsUpButton, barsEditable);
+    setButtonEnabled (barsDownButton, barsEditable);
+
+    setLabelEnabledState (startLabel, !endComputed);
+    setLabelEnabledState (endLabel, !endComputed);
+    setLabelEnabledState (durationLabel, segment.useDuration);
+    setLabelEnabledState (fpsLabel, true);
+    setLabelEnabledState (timeSignatureLabel, true);
+    setLabelEnabledState (tempoLabel, tempoEditable);
+    setLabelEnabledState (barsLabel, barsEditable);
+}
+
+//==============================================================================
+// Actions
+
+void MainComponent::toggleInputMode()
+{
+    appState.updateActiveSegment (
+        [] (SegmentData& s)
+        {
+            // Freeze the segment where it lies on the timeline, so switching keeps its span.
+            const auto rate = findFrameRate (s.frameRateLabel);
+            const auto startSeconds = Timecode::toSeconds (s.resolvedStartTimecode, rate);
+            const auto endSeconds = Timecode::toSeconds (s.resolvedEndTimecode, rate);
+
+            s.useDuration = !s.useDuration;
+            s.startTimecode = Timecode::fromSeconds (startSeconds, rate);
+            s.endTimecode = Timecode::fromSeconds (endSeconds, rate);
+            s.durationSeconds = std::max (0.0, endSeconds - startSeconds);
+        });
+}
+
+void MainComponent::toggleMusicalMode()
+{
+    appState.updateActiveSegment ([] (SegmentData& s) { s.musicalMode = !s.musicalMode; });
+}
+
+void MainComponent::chooseMode (CalcMode mode)
+{
+    appState.updateActiveSegment ([mode] (SegmentData& s) { s.mode = mode; });
+}
+
+void MainComponent::chooseFrameRate()
+{
+    if (isRefreshing)
+        return;
+
+    const auto label = fpsCombo.getText();
+    appState.updateActiveSegment ([&label] (SegmentData& s) { s.frameRateLabel = label; });
+}
+
+void MainComponent::chooseDenominator()
+{
+    if (isRefreshing)
+        return;
+
+    const auto denominator = std::max (1, parseSaturatedInt (denominatorCombo.getText()));
+    appState.updateActiveSegment ([denominator] (SegmentData& s)
+                                  { s.timeSignature.denominator = denominator; });
+}
+
+void MainComponent::copyResult()
+{
+    juce::SystemClipboard::copyTextToClipboard (appState.buildClipboardSummary());
+}
+
+void MainComponent::exportCsv()
+{
+    const auto initial = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                             .getChildFile ("brevicue_export.csv");
+
+    fileChooser = std::make_unique<juce::FileChooser> ("Export CSV", initial, "*.csv", true, false, nullptr);
+
+    const auto dialogFlags = juce::FileBrowserComponent::saveMode |
+                             juce::FileBrowserComponent::canSelectFiles |
+                             juce::FileBrowserComponent::warnAboutOverwriting;
+
+    fileChooser->launchAsync (
+        dialogFlags,
+        [safeThis = juce::Component::SafePointer<MainComponent> (this)] (const juce::FileChooser& chooser)
+        {
+            if (safeThis == nullptr)
+                return;
+
+            const auto chosen = chooser.getResult();
+            safeThis->fileChooser.reset();
+            safeThis->completeCsvExport (chosen);
+        });
+}
+
+void MainComponent::completeCsvExport (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto file = detail::withCsvExtension (chosen);
+
+    // The dialog only asked about the name as chosen; a different file that the added extension
+    // now points at must not be replaced without asking.
+    if (file != chosen && file.existsAsFile())
+    {
+        const auto message = "A file named \"" + file.getFileName() +
+                             "\" already exists in this folder. Do you want to replace it?";
+
+        desktopServices.askOkCancel (
+            "Export CSV", message, "Replace",
+            [safeThis = juce::Component::SafePointer<MainComponent> (this), file] (bool confirmed)
+            {
+                if (confirmed && safeThis != nullptr)
+                    safeThis->writeCsvExport (file);
+            });
+        return;
+    }
+
+    writeCsvExport (file);
+}
+
+void MainComponent::writeCsvExport (const juce::File& file)
+{
+    if (!writeCsvFile (file, appState.buildCsvExport()))
+        desktopServices.showWarning ("Export CSV",
+                                     "The CSV file could not be saved to the selected location.");
+}
+
+juce::File MainComponent::findPackagedManualFile()
+{
+    return detail::findManualFileFrom (juce::File::getSpecialLocation (juce::File::currentApplicationFile),
+                                       juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+void MainComponent::openManual()
+{
+    const auto manual = desktopServices.findManual();
+
+    if (!manual.existsAsFile())
+    {
+        desktopServices.showWarning ("Help", "The user manual could not be found.");
+        return;
+    }
+
+    if (!desktopServices.openDocument (manual))
+        desktopServices.showWarning ("Help", "The user manual could not be opened in the default browser.");
+}
+
+//==============================================================================
+// Refresh from the model
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &appState)
+        refreshFromState();
+}
+
+void MainComponent::refreshFromState()
+{
+    const auto& segment = appState.getActiveSegment();
+
+    isRefreshing = true;
+
+    syncEditorText (startEditor, segment.resolvedStartTimecode);
+    syncEditorText (endEditor, segment.resolvedEndTimecode);
+    syncEditorText (durationEditor, formatThreeDecimals (segment.durationSeconds));
+    syncEditorText (numeratorEditor, juce::String (segment.timeSignature.numerator));
+    syncEditorText (tempoEditor, formatThreeDecimals (segment.tempoBpm));
+    syncEditorText (barsEditor, juce::String (segment.bars));
+
+    fpsCombo.setText (segment.frameRateLabel, juce::dontSendNotification);
+    denominatorCombo.setText (juce::String (segment.timeSignature.denominator), juce::dontSendNotification);
+
+    refreshToggleButtons (segment);
+
+    timeDifferenceValue.setText (appState.getTimeDifferenceText(), juce::dontSendNotification);
+    timeDifferenceValue.setColour (juce::Label::textColourId,
+                                   hasNegativeTimeDifference (segment) ? theme::warning : theme::text);
+
+    modeSelector.setActiveMode (segment.mode);
+    resultBox.setResult (appState.getActiveResult());
+
+    if (!getLocalBounds().isEmpty())
+        resized();
+
+    updateResultViewportLayout();
+    segmentList.refresh();
+    refreshEnabledStates();
+
+    isRefreshing = false;
+    repaint();
+}
+
+void MainComponent::refreshToggleButtons (const SegmentData& segment)
+{
+    const auto inputModeOn = segment.useDuration;
+    inputModeButton.setButtonText (inputModeOn ? "DURATION ACTIVE" : "SWITCH TO DURATION");
+    inputModeButton.setColour (juce::TextButton::buttonColourId,
+                               inputModeOn ? theme::accentStrong : theme::card);
+    inputModeButton.setColour (juce::ComboBox::outlineColourId,
+                               inputModeOn ? theme::accentGlow : theme::border);
+    inputModeButton.setColour (juce::TextButton::textColourOffId, inputModeOn ? theme::text : theme::textDim);
+    inputModeButton.setColour (juce::TextButton::textColourOnId, theme::text);
+
+    const auto musicalOn = segment.musicalMode;
+    musicalModeButton.setButtonText (musicalOn ? "Musical Mode: ON" : "Musical Mode");
+    musicalModeButton.setColour (juce::TextButton::buttonColourId,
+                                 musicalOn ? theme::accentStrong : theme::cardElevated);
+    musicalModeButton.setColour (juce::ComboBox::outlineColourId,
+                                 musicalOn ? theme::accentGlow : theme::border);
+    musicalModeButton.setColour (juce::TextButton::textColourOffId,
+                                 musicalOn ? theme::text : theme::textMuted);
+    musicalModeButton.setColour (juce::TextButton::textColourOnId, theme::text);
+}
+
+//==============================================================================
+// Layout and painting
+
+void MainComponent::resized()
+{
+    const auto metrics = getLayoutMetrics();
+    const auto regions = computeScreenRegions (getLocalBounds());
+
+    auto headerRow = regions.headerBand.reduced (28, 20);
+    logoComponent.setBounds (
+        headerRow.removeFromLeft (236).withTrimmedTop (2).withTrimmedBottom (8).withTrimmedRight (8));
+    auto timeDifferenceBlock = headerRow.removeFromRight (210).reduced (0, 2);
+    auto titleColumn = headerRow.withTrimmedLeft (18);
+
+    fitHeaderFonts();
+    titleLabel.setBounds (titleColumn.removeFromTop (34));
+    subtitleLabel.setBounds (titleColumn.removeFromTop (22));
+
+    // Caption, gap and value are centred as one 54-pixel group.
+    const auto groupTop =
+        timeDifferenceBlock.getY() + std::max (0, (timeDifferenceBlock.getHeight() - 54) / 2);
+    timeDifferenceCaption.setBounds (timeDifferenceBlock.getX(), groupTop, timeDifferenceBlock.getWidth(),
+                                     16);
+    timeDifferenceValue.setBounds (timeDifferenceBlock.getX(), groupTop + 16 + 4,
+                                   timeDifferenceBlock.getWidth(), 34);
+
+    segmentList.setBounds (regions.leftColumn);
+    modeSelector.setBounds (regions.modeSection.reduced (12, 8));
+    resultViewport.setBounds (regions.resultArea);
+
+    auto inputModeRow = regions.inputModeRow.reduced (10, 2);
+    inputModeLabel.setBounds (inputModeRow.removeFromLeft (110));
+    inputModeButton.setBounds (inputModeRow.removeFromLeft (156));
+
+    auto placeCaptioned = [&metrics] (juce::Rectangle<int> column, juce::Label& caption)
+    {
+        caption.setBounds (column.removeFromTop (metrics.fieldLabelHeight));
+        return column.removeFromTop (metrics.fieldHeight);
+    };
+
+    auto timecodeRow = regions.timecodeSection.reduced (10, 8);
+    const auto timecodeColumnWidth = (timecodeRow.getWidth() - 54) / 4;
+    auto nextTimecodeColumn = [&]
+    {
+        auto column = timecodeRow.removeFromLeft (timecodeColumnWidth);
+        timecodeRow.removeFromLeft (18);
+        return column;
+    };
+    startEditor.setBounds (placeCaptioned (nextTimecodeColumn(), startLabel));
+    endEditor.setBounds (placeCaptioned (nextTimecodeColumn(), endLabel));
+    durationEditor.setBounds (placeCaptioned (nextTimecodeColumn(), durationLabel));
+    fpsCombo.setBounds (placeCaptioned (timecodeRow, fpsLabel));
+
+    auto musicRow = regions.musicSection;
+    const auto musicColumnWidth = (musicRow.getWidth() - 36) / 3;
+    auto nextMusicColumn = [&]
+    {
+        auto column = musicRow.removeFromLeft (musicColumnWidth);
+        musicRow.removeFromLeft (18);
+        return column.reduced (16, 8);
+    };
+
+    auto signatureRow = placeCaptioned (nextMusicColumn(), timeSignatureLabel);
+    numeratorEditor.setBounds (signatureRow.removeFromLeft ((signatureRow.getWidth() - 16) / 2));
+    signatureRow.removeFromLeft (16);
+    denominatorCombo.setBounds (signatureRow);
+
+    // The arrows sit over the editor's right end, where its wide right border keeps text clear.
+    auto placeStepperField = [] (juce::Rectangle<int> row, juce::TextEditor& editor, juce::ArrowButton& up,
+                                 juce::ArrowButton& down)
+    {
+        editor.setBounds (row);
+        auto arrows = row.removeFromRight (20).reduced (2, 4);
+        up.setBounds (arrows.removeFromTop (arrows.getHeight() / 2));
+        down.setBounds (arrows);
+    };
+    placeStepperField (placeCaptioned (nextMusicColumn(), tempoLabel), tempoEditor, tempoUpButton,
+                       tempoDownButton);
+    placeStepperField (placeCaptioned (musicRow.reduced (16, 8), barsLabel), barsEditor, barsUpButton,
+                       barsDownButton);
+
+    auto footer = regions.footer.reduced (0, 10);
+    auto buttonRow = footer.removeFromLeft (520);
+    for (auto* button : { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton })
+    {
+        button->setBounds (buttonRow.removeFromLeft (118));
+        buttonRow.removeFromLeft (16);
+    }
+    musicalModeButton.setBounds (footer.removeFromRight (144));
+
+    updateResultViewportLayout();
+}
+
+void MainComponent::fitHeaderFonts()
+{
+    auto titleFont = theme::numericFont (25.0f, juce::Font::bold);
+    titleFont.setExtraKerningFactor (0.16f);
+    const auto subtitleFont = theme::headingFont (14.0f, juce::Font::bold);
+
+    // Stretch the title towards the subtitle's width, by at most 45 %, never squeezing it.
+    const auto subtitleWidth = std::max (1.0f, measureTextWidth (subtitleFont, subtitleLabel.getText()));
+    const auto titleWidth = std::max (1.0f, measureTextWidth (titleFont, titleLabel.getText()));
+    titleFont.setHorizontalScale (juce::jlimit (1.0f, 1.45f, subtitleWidth / titleWidth));
+
+    titleLabel.setFont (titleFont);
+    subtitleLabel.setFont (subtitleFont);
+}
+
+void MainComponent::updateResultViewportLayout()
+{
+    auto width = std::max (1, resultViewport.getWidth());
+    const auto height = std::max (1, resultViewport.getHeight());
+
+    // Two pixels of tolerance keep a box that barely overflows from getting a scroll bar.
+    auto preferred = resultBox.getPreferredHeightForWidth (width);
+    if (preferred > height + 2)
+    {
+        width = std::max (1, width - resultViewport.getScrollBarThickness());
+        preferred = resultBox.getPreferredHeightForWidth (width);
+    }
+
+    const auto scrolling = preferred > height + 2;
+    resultViewport.setScrollBarsShown (scrolling, false, scrolling, false);
+    resultBox.setSize (width, scrolling ? preferred : height);
+
+    if (!scrolling)
+        resultViewport.setViewPosition (0, 0);
 }
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (11, 15, 17));
+    const auto bounds = getLocalBounds();
+    const auto area = bounds.toFloat();
+
+    g.setGradientFill (theme::verticalGradient (area, theme::backgroundMid, theme::background));
+    g.fillAll();
+
+    // A faint green glow from the top-left corner and a sheen over the upper part.
+    g.setGradientFill (juce::ColourGradient (theme::accent.withAlpha (0.16f), 140.0f, 0.0f,
+                                             juce::Colours::transparentBlack, 380.0f, 260.0f, true));
+    g.fillEllipse (-50.0f, -90.0f, 520.0f, 360.0f);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.035f), 0.0f, 0.0f,
+                                             juce::Colours::transparentBlack, 0.0f, 240.0f, false));
+    g.fillRect (bounds);
+
+    const auto panels = detail::computeMainScreenPanels (bounds);
+
+    drawSectionPanel (g, panels.header, theme::backgroundLift.withAlpha (0.96f),
+                      theme::card.withAlpha (0.94f), theme::border.withAlpha (0.85f), 13.0f);
+    drawSectionPanel (g, panels.leftColumn, theme::card.withAlpha (0.84f),
+                      theme::backgroundLift.withAlpha (0.92f), theme::border.withAlpha (0.72f), 13.0f);
+    drawSectionPanel (g, panels.timecodeSection, theme::card.withAlpha (0.48f),
+                      theme::backgroundLift.withAlpha (0.6f), theme::borderSoft.withAlpha (0.42f), 11.0f);
+    drawSectionPanel (g, panels.modeSection, theme::card.withAlpha (0.4f),
+                      theme::backgroundLift.withAlpha (0.58f), theme::borderSoft.withAlpha (0.38f), 11.0f);
+    drawSectionPanel (g, panels.musicSection, theme::cardElevated.withAlpha (0.66f),
+                      theme::backgroundLift.withAlpha (0.78f), theme::border.withAlpha (0.48f), 13.0f);
+
+    g.setColour (theme::borderSoft.withAlpha (0.55f));
+    g.drawLine (panels.footerRule, 1.0f);
+
+    g.setGradientFill (theme::verticalGradient (panels.headerAccent, theme::accentGlow.withAlpha (0.55f),
+                                                theme::accent.withAlpha (0.08f)));
+    g.fillRoundedRectangle (panels.headerAccent, 1.5f);
 }
 
 } // namespace brevicue
