@@ -1,5 +1,12 @@
 #include "AppState.h"
 
+#include "Timecode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
 namespace brevicue
 {
 
@@ -26,6 +33,257 @@ juce::String modeToDisplayString (CalcMode mode)
             return "Perfect Fit";
     }
     return {};
+}
+
+bool isReverseTimelineSegment (const SegmentData& segment)
+{
+    return ! segment.useDuration && segment.resolvedDurationSeconds < 0.0;
+}
+
+/** Quotes a cell when a reader would otherwise split it: at a comma, a double quote or a line
+    break. Carriage returns become line feeds so that every break inside a cell reaches the file
+    in the same CR LF form as the breaks between records. */
+juce::String csvCell (juce::String value)
+{
+    if (value.containsChar ('\r'))
+        value = value.replace ("\r\n", "\n").replaceCharacter ('\r', '\n');
+
+    if (value.containsAnyOf ("\",\n"))
+        return "\"" + value.replace ("\"", "\"\"") + "\"";
+
+    return value;
+}
+
+/** The one line that names the result: the first strategy of a Perfect Fit result, otherwise
+    the headline value. */
+juce::String exportMarkerNote (const CalculationResult& result)
+{
+    if (! result.isPerfectFit)
+        return result.mainValue;
+
+    if (! result.sections.empty() && result.sections.front().headline.isNotEmpty())
+        return result.sections.front().headline;
+
+    return "Perfect Fit options";
+}
+
+namespace
+{
+const char* const csvHeader =
+    "segment_name,timeline_included,mode,start_timecode,end_timecode,duration_seconds,"
+    "fps,time_signature,tempo_bpm,bars,result_type,marker_note,"
+    "timeline_total_timecode,timeline_total_seconds";
+
+/** A cleared list starts from an empty segment (00:00:00:00 to 00:00:00:00) rather than the
+    ten-second example shown at start-up. */
+SegmentData makeClearedSegment()
+{
+    auto segment = makeDefaultSegment (1);
+    segment.endTimecode = "00:00:00:00";
+    segment.bars = 4;
+    segment.durationSeconds = 0.0;
+    segment.chained = true;
+    return segment;
+}
+
+/** Fixed-point with three decimals, never in exponent form. JUCE's String (double, 3) writes
+    into a 48-character buffer and cuts longer numbers short, so values of that size (a tempo
+    typed as 1e50) are written through the C library instead, which gives the same digits. */
+juce::String withThreeDecimals (double value)
+{
+    if (std::abs (value) < 1.0e15 || ! std::isfinite (value))
+        return juce::String (value, 3);
+
+    std::vector<char> buffer (static_cast<size_t> (std::snprintf (nullptr, 0, "%.3f", value)) + 1);
+    std::snprintf (buffer.data(), buffer.size(), "%.3f", value);
+    return juce::String (buffer.data());
+}
+
+const char* csvBool (bool value)
+{
+    return value ? "TRUE" : "FALSE";
+}
+
+const char* exportMode (const SegmentData& segment)
+{
+    return segment.useDuration ? "Duration" : "Timecode";
+}
+
+void writeSegmentRow (juce::OutputStream& out, const SegmentData& segment, const CalculationResult& result)
+{
+    const auto timelineIncluded = segment.chained && ! isReverseTimelineSegment (segment);
+    const auto timeSignature = juce::String (segment.timeSignature.numerator) + "/" +
+                               juce::String (segment.timeSignature.denominator);
+
+    out << csvCell (segment.name) << ',' << csvBool (timelineIncluded) << ',' << exportMode (segment) << ','
+        << csvCell (segment.resolvedStartTimecode) << ',' << csvCell (segment.resolvedEndTimecode) << ','
+        << withThreeDecimals (segment.resolvedDurationSeconds) << ',' << csvCell (segment.frameRateLabel)
+        << ',' << csvCell (timeSignature) << ',' << withThreeDecimals (segment.tempoBpm) << ','
+        << segment.bars << ',' << csvCell (modeToDisplayString (segment.mode)) << ','
+        << csvCell (exportMarkerNote (result)) << ",,";
+}
+} // namespace
+
+AppState::AppState()
+{
+    segments.push_back (makeDefaultSegment (1));
+    rebuildTimelineModel();
+}
+
+const SegmentData& AppState::getActiveSegment() const
+{
+    const auto lastIndex = static_cast<int> (segments.size()) - 1;
+    return segments[static_cast<size_t> (juce::jlimit (0, lastIndex, activeIndex))];
+}
+
+CalculationResult AppState::getActiveResult() const
+{
+    return engine.calculate (getActiveSegment());
+}
+
+juce::String AppState::getTimeDifferenceText() const
+{
+    return engine.formatTimeDifference (getActiveSegment());
+}
+
+juce::String AppState::getTotalTimelineText() const
+{
+    return Timecode::fromSeconds (totalTimelineSeconds, findFrameRate (getActiveSegment().frameRateLabel));
+}
+
+juce::String AppState::buildClipboardSummary() const
+{
+    return engine.buildClipboardSummary (segments);
+}
+
+juce::String AppState::buildCsvExport() const
+{
+    constexpr size_t typicalRowBytes = 160;
+    juce::MemoryOutputStream out ((segments.size() + 2) * typicalRowBytes);
+
+    const auto totalTimecode = csvCell (getTotalTimelineText());
+    const auto totalSeconds = withThreeDecimals (totalTimelineSeconds);
+
+    out << csvHeader;
+
+    for (const auto& segment : segments)
+    {
+        out << '\n';
+        writeSegmentRow (out, segment, engine.calculate (segment));
+    }
+
+    out << '\n'
+        << csvCell ("TIMELINE TOTAL") << ",,,,,,,,,," << csvCell ("Summary") << ",," << totalTimecode << ','
+        << totalSeconds;
+
+    return out.toUTF8();
+}
+
+void AppState::setActiveIndex (int index)
+{
+    const auto clamped = juce::jlimit (0, static_cast<int> (segments.size()) - 1, index);
+
+    if (clamped == activeIndex)
+        return;
+
+    activeIndex = clamped;
+    notifyChanged();
+}
+
+void AppState::updateActiveSegment (const SegmentEdit& edit)
+{
+    updateSegment (juce::jlimit (0, static_cast<int> (segments.size()) - 1, activeIndex), edit);
+}
+
+void AppState::updateSegment (int index, const SegmentEdit& edit)
+{
+    if (! juce::isPositiveAndBelow (index, static_cast<int> (segments.size())))
+        return;
+
+    if (edit)
+        edit (segments[static_cast<size_t> (index)]);
+
+    rebuildTimelineModel();
+    notifyChanged();
+}
+
+void AppState::addSegment()
+{
+    const auto& last = segments.back();
+
+    auto next = last;
+    next.id = last.id + 1;
+    next.name = "Segment " + juce::String (next.id);
+    next.startTimecode = last.endTimecode;
+    next.chained = ! next.useDuration;
+
+    segments.push_back (std::move (next));
+    activeIndex = static_cast<int> (segments.size()) - 1;
+    rebuildTimelineModel();
+    notifyChanged();
+}
+
+void AppState::removeActiveSegment()
+{
+    if (segments.size() < 2)
+        return;
+
+    segments.erase (segments.begin() + activeIndex);
+    activeIndex = std::min (activeIndex, static_cast<int> (segments.size()) - 1);
+    rebuildTimelineModel();
+    notifyChanged();
+}
+
+void AppState::clearAll()
+{
+    segments.assign (1, makeClearedSegment());
+    activeIndex = 0;
+    rebuildTimelineModel();
+    notifyChanged();
+}
+
+void AppState::notifyChanged()
+{
+    sendChangeMessage();
+}
+
+/* The chain runs in exact seconds; each segment shows the shared position at its own frame
+   rate, so segments at different rates follow each other without drift. Inputs that the chain
+   overrides (a followed segment's typed start, a duration segment's typed end) are not read. */
+void AppState::rebuildTimelineModel()
+{
+    totalTimelineSeconds = 0.0;
+    double chainEnd = 0.0;
+    bool chainStarted = false;
+
+    for (auto& segment : segments)
+    {
+        const auto& rate = findFrameRate (segment.frameRateLabel);
+        const auto start =
+            (segment.chained && chainStarted) ? chainEnd : Timecode::toSeconds (segment.startTimecode, rate);
+        double end = 0.0;
+
+        if (segment.useDuration)
+        {
+            segment.resolvedDurationSeconds = std::max (0.0, segment.durationSeconds);
+            end = start + segment.resolvedDurationSeconds;
+        }
+        else
+        {
+            end = Timecode::toSeconds (segment.endTimecode, rate);
+            segment.resolvedDurationSeconds = end - start;
+        }
+
+        segment.resolvedStartTimecode = Timecode::fromSeconds (start, rate);
+        segment.resolvedEndTimecode = Timecode::fromSeconds (end, rate);
+
+        if (segment.chained && ! isReverseTimelineSegment (segment))
+        {
+            chainEnd = end;
+            chainStarted = true;
+            totalTimelineSeconds += segment.resolvedDurationSeconds;
+        }
+    }
 }
 
 } // namespace brevicue

@@ -50,4 +50,11 @@ private:
 /** The reverse-segment rule shared by the timeline, the CSV export and the segment list. */
 bool isReverseTimelineSegment (const SegmentData& segment);
 
+/** One CSV cell: carriage returns become line feeds, and a text holding a comma, a double quote
+    or a line feed is enclosed in double quotes with its quotes doubled. */
+juce::String csvCell (juce::String value);
+
+/** The marker-note column of the CSV export for one calculation result. */
+juce::String exportMarkerNote (const CalculationResult& result);
+
 } // namespace brevicue
