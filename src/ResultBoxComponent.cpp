@@ -9,6 +9,26 @@
 namespace brevicue
 {
 
+namespace
+{
+constexpr int headerHeight = 22;
+constexpr int mainValueHeight = 52;
+constexpr int mainValueGap = 10;
+constexpr int detailLineHeight = 22;
+
+// The panel leaves 2 free above and below; the content sits 30 in from the panel's sides (48 on
+// the left, past the accent bar) and 18 in from its top and bottom.
+juce::Rectangle<int> getPanelArea (juce::Rectangle<int> localBounds)
+{
+    return localBounds.reduced (0, 2);
+}
+
+juce::Rectangle<int> getContentArea (juce::Rectangle<int> panel)
+{
+    return panel.reduced (30, 18).withTrimmedLeft (18);
+}
+} // namespace
+
 namespace detail
 {
 bool useStackedStrategyLayout (int width, std::size_t sectionCount)
@@ -40,6 +60,17 @@ int getSubtitleAreaWidth (float measuredTextWidth, int headerWidth, int titleAre
     return juce::jmin (wanted, allowed);
 }
 
+std::vector<juce::Rectangle<int>> getOrdinaryDetailRows (int width, int height, int detailCount)
+{
+    auto content = getContentArea (getPanelArea ({ width, height }));
+    content.removeFromTop (headerHeight + mainValueHeight + mainValueGap);
+
+    std::vector<juce::Rectangle<int>> rows;
+    for (int index = 0; index < detailCount && content.getHeight() > 0; ++index)
+        rows.push_back (content.removeFromTop (detailLineHeight));
+    return rows;
+}
+
 int getStrategyHeadlineMaxLines (int cardWidth)
 {
     return cardWidth < 340 ? 4 : 3;
@@ -53,11 +84,8 @@ float getStrategyHeadlineFontHeight (int cardWidth)
 
 namespace
 {
-// The content sits 30 in from the panel's sides (48 on the left, past the accent bar) and 18 in
-// from its top and bottom; the panel itself leaves 2 free above and below.
 constexpr int minimumEstimateWidth = 320;
 constexpr int contentHorizontalInset = 78;
-constexpr int headerHeight = 22;
 constexpr int captionWidth = 120;
 constexpr int titleGap = 14;
 constexpr int sectionsTopGap = 6;
@@ -69,20 +97,7 @@ constexpr int estimateTop = 50;
 constexpr int estimateBottom = 14;
 constexpr int ordinaryHeight = 250;
 constexpr int noSectionsHeight = 170;
-constexpr int mainValueHeight = 52;
-constexpr int mainValueGap = 10;
-constexpr int detailLineHeight = 22;
 constexpr int strategyLineHeight = 20;
-
-juce::Rectangle<int> getPanelArea (juce::Rectangle<int> localBounds)
-{
-    return localBounds.reduced (0, 2);
-}
-
-juce::Rectangle<int> getContentArea (juce::Rectangle<int> panel)
-{
-    return panel.reduced (30, 18).withTrimmedLeft (18);
-}
 
 void drawSurface (juce::Graphics& g, juce::Rectangle<int> panel)
 {
@@ -102,25 +117,20 @@ void drawSurface (juce::Graphics& g, juce::Rectangle<int> panel)
     g.fillRoundedRectangle (accentBar, 2.0f);
 }
 
-void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> content, const CalculationResult& result)
+void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rectangle<int> content,
+                       const CalculationResult& result)
 {
     g.setColour (theme::text);
     g.setFont (theme::numericFont (34.0f, juce::Font::bold));
     const auto mainValue = result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue;
     g.drawFittedText (mainValue, content.removeFromTop (mainValueHeight), juce::Justification::centredLeft, 1);
 
-    content.removeFromTop (mainValueGap);
-
     g.setColour (theme::textMuted.withAlpha (0.92f));
     g.setFont (theme::numericFont (14.5f, juce::Font::plain));
 
-    for (const auto& detail : result.details)
-    {
-        if (content.getHeight() <= 0)
-            break;
-
-        g.drawFittedText (detail, content.removeFromTop (detailLineHeight), juce::Justification::centredLeft, 1);
-    }
+    const auto rows = detail::getOrdinaryDetailRows (bounds.getWidth(), bounds.getHeight(), result.details.size());
+    for (size_t index = 0; index < rows.size(); ++index)
+        g.drawFittedText (result.details[(int) index], rows[index], juce::Justification::centredLeft, 1);
 }
 
 void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area, const CalculationResult::Section& section)
@@ -270,7 +280,7 @@ void ResultBoxComponent::paint (juce::Graphics& g)
     if (result.isPerfectFit)
         drawStrategyFace (g, header, content, result);
     else
-        drawOrdinaryFace (g, content, result);
+        drawOrdinaryFace (g, getLocalBounds(), content, result);
 }
 
 void ResultBoxComponent::resized()

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace brevicue
 {
@@ -22,6 +23,10 @@ int getStrategySectionHeightForWidth (int width, const CalculationResult::Sectio
 /** Width of the subtitle area at the right of the strategy header, given the measured subtitle
     width, the header width and the width of the title area it is cut from. */
 int getSubtitleAreaWidth (float measuredTextWidth, int headerWidth, int titleAreaWidth);
+
+/** The rows the ordinary face gives its detail lines, below the main value, in a box of the given
+    size: 22 each while room is left; the last may be shorter and lines past the end get none. */
+std::vector<juce::Rectangle<int>> getOrdinaryDetailRows (int width, int height, int detailCount);
 
 int getStrategyHeadlineMaxLines (int cardWidth);
 float getStrategyHeadlineFontHeight (int cardWidth);

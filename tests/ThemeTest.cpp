@@ -1,0 +1,302 @@
+#include "PanelTestSupport.h"
+#include "Theme.h"
+
+#include <gtest/gtest.h>
+
+namespace brevicue
+{
+namespace
+{
+
+struct PaletteEntry
+{
+    const char* name;
+    juce::Colour colour;
+    juce::uint8 red, green, blue, alpha;
+};
+
+TEST (ThemePalette, EveryColourHasItsComponentsAndOnlyTheShadowIsTranslucent)
+{
+    const PaletteEntry palette[] {
+        { "background", theme::background, 11, 15, 17, 255 },
+        { "backgroundMid", theme::backgroundMid, 17, 22, 24, 255 },
+        { "backgroundLift", theme::backgroundLift, 22, 29, 31, 255 },
+        { "card", theme::card, 20, 27, 29, 255 },
+        { "cardElevated", theme::cardElevated, 25, 33, 35, 255 },
+        { "input", theme::input, 15, 21, 22, 255 },
+        { "accent", theme::accent, 27, 90, 67, 255 },
+        { "accentStrong", theme::accentStrong, 36, 115, 85, 255 },
+        { "accentGlow", theme::accentGlow, 58, 140, 108, 255 },
+        { "standalone", theme::standalone, 79, 66, 99, 255 },
+        { "standaloneStrong", theme::standaloneStrong, 104, 89, 129, 255 },
+        { "standaloneGlow", theme::standaloneGlow, 134, 116, 161, 255 },
+        { "warning", theme::warning, 210, 150, 47, 255 },
+        { "text", theme::text, 229, 235, 230, 255 },
+        { "textMuted", theme::textMuted, 179, 191, 183, 255 },
+        { "textDim", theme::textDim, 126, 141, 134, 255 },
+        { "border", theme::border, 42, 53, 51, 255 },
+        { "borderSoft", theme::borderSoft, 31, 40, 39, 255 },
+        { "resultSurface", theme::resultSurface, 18, 24, 25, 255 },
+        { "resultSurfaceHigh", theme::resultSurfaceHigh, 26, 35, 36, 255 },
+        { "shadow", theme::shadow, 0, 0, 0, 85 },
+    };
+
+    for (const auto& entry : palette)
+    {
+        SCOPED_TRACE (entry.name);
+        EXPECT_EQ (entry.colour.getRed(), entry.red);
+        EXPECT_EQ (entry.colour.getGreen(), entry.green);
+        EXPECT_EQ (entry.colour.getBlue(), entry.blue);
+        EXPECT_EQ (entry.colour.getAlpha(), entry.alpha);
+    }
+}
+
+TEST (ThemePalette, InactiveLabelsUseDarkenedAccent)
+{
+    EXPECT_EQ (theme::inactiveLabelColour(), theme::accent.darker (0.28f));
+    EXPECT_NE (theme::inactiveLabelColour(), theme::accent);
+}
+
+TEST (ThemeDrawing, VerticalGradientRunsFromTopCentreToBottomCentre)
+{
+    const juce::Rectangle<float> area { 10.0f, 20.0f, 100.0f, 40.0f };
+    const auto gradient = theme::verticalGradient (area, theme::accent, theme::card);
+
+    EXPECT_FALSE (gradient.isRadial);
+    EXPECT_EQ (gradient.point1, juce::Point<float> (60.0f, 20.0f));
+    EXPECT_EQ (gradient.point2, juce::Point<float> (60.0f, 60.0f));
+    ASSERT_EQ (gradient.getNumColours(), 2);
+    EXPECT_EQ (gradient.getColour (0), theme::accent);
+    EXPECT_EQ (gradient.getColour (1), theme::card);
+}
+
+TEST (ThemeDrawing, PanelShadowIsDrawnAtFortyPercentAlphaBelowTheCard)
+{
+    juce::Image image (juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g (image);
+        theme::drawPanel (g, { 10.0f, 10.0f, 80.0f, 30.0f }, theme::card, theme::card, theme::border, 4.0f, 1.0f);
+    }
+
+    // Two pixels under the card's bottom edge only the shadow (moved down by 4) covers the image.
+    const auto shadowPixel = image.getPixelAt (50, 42);
+    EXPECT_EQ (shadowPixel.getRed(), 0);
+    EXPECT_NEAR (shadowPixel.getAlpha(), 102, 1);
+
+    const auto bodyPixel = image.getPixelAt (50, 25);
+    EXPECT_EQ (bodyPixel.getAlpha(), 255);
+    EXPECT_EQ (image.getPixelAt (50, 50).getAlpha(), 0);
+}
+
+TEST (ThemeDrawing, OnlyExactAccentFillsGetTheGlowRing)
+{
+    const struct
+    {
+        const char* name;
+        juce::Colour colour;
+        bool expected;
+    } cases[] {
+        { "accent", theme::accent, true },
+        { "accentStrong", theme::accentStrong, true },
+        { "accentStrong at alpha 0.9", theme::accentStrong.withAlpha (0.9f), false },
+        { "accentGlow", theme::accentGlow, false },
+        { "cardElevated", theme::cardElevated, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (theme::detail::usesAccentGlowRing (c.colour), c.expected);
+    }
+}
+
+TEST (ThemeDrawing, ComboBoxArrowSitsTwentyFromTheRightAndAboveTheMiddle)
+{
+    EXPECT_EQ (theme::detail::comboBoxArrowArea (120, 31), juce::Rectangle<float> (100.0f, 13.0f, 8.0f, 5.0f));
+    EXPECT_EQ (theme::detail::comboBoxArrowArea (80, 44), juce::Rectangle<float> (60.0f, 20.0f, 8.0f, 5.0f));
+}
+
+TEST (ThemeFonts, FactoriesNameTheirFacesAndKeepHeightAndStyle)
+{
+    const auto heading = theme::headingFont (13.0f, juce::Font::bold);
+    EXPECT_EQ (heading.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    EXPECT_FLOAT_EQ (heading.getHeight(), 13.0f);
+    EXPECT_TRUE (heading.isBold());
+
+    const auto numeric = theme::numericFont (14.5f, juce::Font::plain);
+    EXPECT_EQ (numeric.getTypefaceName(), "JetBrains Mono");
+    EXPECT_FLOAT_EQ (numeric.getHeight(), 14.5f);
+    EXPECT_FALSE (numeric.isBold());
+}
+
+//==============================================================================
+class AppLookAndFeelTest : public ::testing::Test
+{
+protected:
+    test::EmbeddedFacesLookAndFeel lookAndFeel;
+};
+
+TEST_F (AppLookAndFeelTest, OverridesTheSixteenSchemeColours)
+{
+    const struct
+    {
+        int colourId;
+        juce::Colour expected;
+    } cases[] {
+        { juce::ResizableWindow::backgroundColourId, theme::background },
+        { juce::TextButton::buttonColourId, theme::card },
+        { juce::TextButton::textColourOffId, theme::textDim },
+        { juce::TextButton::textColourOnId, theme::text },
+        { juce::TextEditor::backgroundColourId, theme::input },
+        { juce::TextEditor::textColourId, theme::text },
+        { juce::TextEditor::outlineColourId, theme::border },
+        { juce::TextEditor::focusedOutlineColourId, theme::accentGlow },
+        { juce::ComboBox::backgroundColourId, theme::input },
+        { juce::ComboBox::textColourId, theme::text },
+        { juce::ComboBox::outlineColourId, theme::border },
+        { juce::PopupMenu::backgroundColourId, theme::card },
+        { juce::PopupMenu::highlightedBackgroundColourId, theme::accent },
+        { juce::PopupMenu::highlightedTextColourId, theme::text },
+        { juce::Label::textColourId, theme::text },
+        { juce::ListBox::backgroundColourId, juce::Colours::transparentBlack },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (c.colourId).toStdString());
+        EXPECT_EQ (lookAndFeel.findColour (c.colourId), c.expected);
+    }
+}
+
+TEST_F (AppLookAndFeelTest, LabelFontsFollowTheirParentAndHeight)
+{
+    const struct
+    {
+        const char* name;
+        bool insideComboBox;
+        int labelHeight;
+        float ownFontHeight;
+        float expectedHeight;
+        bool expectBold;
+        const char* expectedFamily;
+    } cases[] {
+        { "combo label 20 high", true, 20, 15.0f, 14.0f, false, "JetBrains Mono" },
+        { "combo label 40 high", true, 40, 15.0f, 19.2f, false, "JetBrains Mono" },
+        { "free label with a 10 font", false, 30, 10.0f, 12.5f, true, nullptr },
+        { "free label with a 16 font", false, 30, 16.0f, 16.0f, true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ComboBox box;
+        juce::Component plainParent;
+        juce::Label label;
+        label.setFont (theme::headingFont (c.ownFontHeight, juce::Font::plain));
+        (c.insideComboBox ? static_cast<juce::Component&> (box) : plainParent).addChildComponent (label);
+        label.setSize (100, c.labelHeight);
+
+        const auto font = lookAndFeel.getLabelFont (label);
+        EXPECT_NEAR (font.getHeight(), c.expectedHeight, 1.0e-4f);
+        EXPECT_EQ (font.isBold(), c.expectBold);
+
+        if (c.expectedFamily != nullptr)
+            EXPECT_EQ (font.getTypefaceName(), c.expectedFamily);
+        else
+            EXPECT_EQ (font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+    }
+}
+
+TEST_F (AppLookAndFeelTest, ButtonAndComboFontsScaleWithHeightUpToACap)
+{
+    const struct
+    {
+        int height;
+        float expectedButton;
+        float expectedCombo;
+    } cases[] {
+        { 30, 13.8f, 14.4f },
+        { 32, 14.72f, 15.36f },
+        { 40, 17.0f, 19.0f },
+        { 44, 17.0f, 19.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.height);
+        juce::TextButton button;
+        button.setSize (100, c.height);
+        const auto buttonFont = lookAndFeel.getTextButtonFont (button, c.height);
+        EXPECT_NEAR (buttonFont.getHeight(), c.expectedButton, 1.0e-4f);
+        EXPECT_FALSE (buttonFont.isBold());
+        EXPECT_EQ (buttonFont.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+
+        juce::ComboBox box;
+        box.setSize (120, c.height);
+        const auto comboFont = lookAndFeel.getComboBoxFont (box);
+        EXPECT_NEAR (comboFont.getHeight(), c.expectedCombo, 1.0e-4f);
+        EXPECT_EQ (comboFont.getTypefaceName(), "JetBrains Mono");
+    }
+
+    EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 15.5f);
+}
+
+TEST_F (AppLookAndFeelTest, NumericUiFontAsksForBoldOnlyForPlainBold)
+{
+    ASSERT_NE (lookAndFeel.numericTypeface, nullptr);
+
+    const struct
+    {
+        int style;
+        const char* expectedStyle;
+    } cases[] {
+        { juce::Font::plain, "Regular" },
+        { juce::Font::bold, "Bold" },
+        { juce::Font::italic, "Regular" },
+        { juce::Font::bold | juce::Font::italic, "Regular" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.style);
+        const auto font = lookAndFeel.numericUiFont (16.0f, static_cast<juce::Font::FontStyleFlags> (c.style));
+        EXPECT_EQ (font.getTypefaceName(), "JetBrains Mono");
+        EXPECT_EQ (font.getTypefaceStyle(), c.expectedStyle);
+        EXPECT_FLOAT_EQ (font.getHeight(), 16.0f);
+    }
+}
+
+TEST (AppLookAndFeelWithoutTypeface, NumericUiFontFallsBackToTheFamilyName)
+{
+    theme::AppLookAndFeel lookAndFeel;
+    const auto font = lookAndFeel.numericUiFont (15.0f, juce::Font::bold);
+    EXPECT_EQ (font.getTypefaceName(), "JetBrains Mono");
+    EXPECT_TRUE (font.isBold());
+    EXPECT_FLOAT_EQ (font.getHeight(), 15.0f);
+}
+
+TEST_F (AppLookAndFeelTest, ResolvesTheNumericFamilyToTheEmbeddedTypeface)
+{
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (lookAndFeel.numericUiFont (14.0f, juce::Font::plain)).get(),
+               lookAndFeel.numericTypeface.get());
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (theme::headingFont (14.0f, juce::Font::plain)).get(),
+               lookAndFeel.uiTypeface.get());
+}
+
+TEST_F (AppLookAndFeelTest, ComboBoxTextIsCentredInsideTheArrowlessArea)
+{
+    juce::ComboBox box;
+    box.setSize (160, 31);
+    box.setColour (juce::ComboBox::textColourId, theme::warning);
+    juce::Label label;
+
+    lookAndFeel.positionComboBoxText (box, label);
+
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (1, 1, 130, 29));
+    EXPECT_EQ (label.getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (label.findColour (juce::Label::textColourId), theme::warning);
+    EXPECT_NEAR (label.getFont().getHeight(), 14.88f, 1.0e-4f);
+}
+
+} // namespace
+} // namespace brevicue
