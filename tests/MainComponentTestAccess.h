@@ -13,7 +13,10 @@ namespace brevicue
     replace what the screen asks of the desktop (message boxes, the manual, the browser). */
 struct MainComponentTestAccess
 {
-    explicit MainComponentTestAccess (MainComponent& componentToUse) : component (componentToUse) {}
+    explicit MainComponentTestAccess (MainComponent& componentToUse)
+        : component (componentToUse)
+    {
+    }
 
     MainComponent& component;
 
@@ -112,6 +115,9 @@ struct MainComponentTestAccess
 
 namespace test
 {
+/** Lets components go on the desktop of a bare X server (no window manager) in this process. */
+void allowDesktopWindowsWithoutAWindowManager();
+
 /** Types a whole new text into an editor as the user would: the editor reports the change
     itself, and the model's change message is delivered afterwards. */
 inline void typeText (juce::TextEditor& editor, const juce::String& text)
@@ -153,11 +159,11 @@ struct RecordingDesktop
     MainComponent::DesktopServices services()
     {
         MainComponent::DesktopServices result;
-        result.showWarning = [this] (const juce::String& title, const juce::String& message)
-        { warnings.push_back ({ title, message }); };
-        result.askOkCancel =
-            [this] (const juce::String& title, const juce::String& message, const juce::String&,
-                    std::function<void (bool)> onAnswer)
+        result.showWarning = [this] (const juce::String& title, const juce::String& message) {
+            warnings.push_back ({ title, message });
+        };
+        result.askOkCancel = [this] (const juce::String& title, const juce::String& message,
+                                     const juce::String&, std::function<void (bool)> onAnswer)
         {
             questions.push_back ({ title, message });
             pendingAnswer = std::move (onAnswer);

@@ -1,0 +1,287 @@
+#include "MainComponentTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using brevicue::MainComponent;
+using brevicue::MainComponentTestAccess;
+using brevicue::SegmentData;
+using brevicue::test::click;
+using brevicue::test::pressReturn;
+using brevicue::test::pumpMessageLoop;
+using brevicue::test::typeText;
+
+namespace
+{
+/** The screen in a real window, so that the field being typed in holds the keyboard focus as it
+    does for the user: the refresh that follows every keystroke then leaves that field alone. */
+class FieldEditing : public ::testing::Test
+{
+protected:
+    MainComponent component;
+    MainComponentTestAccess access{ component };
+
+    void SetUp() override
+    {
+        brevicue::test::allowDesktopWindowsWithoutAWindowManager();
+        component.addToDesktop (0);
+        component.setVisible (true);
+        pumpMessageLoop (50);
+    }
+
+    void TearDown() override { component.removeFromDesktop(); }
+
+    void focus (juce::TextEditor& editor)
+    {
+        editor.grabKeyboardFocus();
+        pumpMessageLoop();
+        ASSERT_TRUE (editor.hasKeyboardFocus (true)) << "no keyboard focus on this display";
+    }
+
+    /** Clicks into the field, then replaces its text as typing would. */
+    void type (juce::TextEditor& editor, const juce::String& text)
+    {
+        if (!editor.hasKeyboardFocus (true))
+            focus (editor);
+
+        typeText (editor, text);
+    }
+
+    void chooseFrameRate (const juce::String& label)
+    {
+        access.fpsCombo().setText (label, juce::sendNotificationSync);
+        pumpMessageLoop();
+        ASSERT_EQ (access.segment().frameRateLabel, label);
+    }
+
+    void chooseMode (brevicue::CalcMode mode)
+    {
+        access.state().updateActiveSegment ([mode] (SegmentData& s) { s.mode = mode; });
+        pumpMessageLoop();
+    }
+
+    void switchToDurationInput()
+    {
+        click (access.inputModeButton());
+        ASSERT_TRUE (access.segment().useDuration);
+    }
+};
+} // namespace
+
+TEST_F (FieldEditing, ATimecodeReachesTheModelSanitizedWhileTypingAndCarriedOnReturn)
+{
+    chooseFrameRate ("25");
+
+    type (access.endEditor(), "00:00:00:30");
+    EXPECT_EQ (access.segment().endTimecode, "00:00:00:30");
+
+    pressReturn (access.endEditor());
+    EXPECT_EQ (access.segment().endTimecode, "00:00:01:05");
+    EXPECT_EQ (access.endEditor().getText(), "00:00:01:05");
+}
+
+TEST_F (FieldEditing, EightBareDigitsGetTheirColonsAtOnceAndCarryOnReturn)
+{
+    type (access.startEditor(), "12345678");
+    EXPECT_EQ (access.segment().startTimecode, "12:34:56:78");
+
+    pressReturn (access.startEditor());
+    EXPECT_EQ (access.segment().startTimecode, "12:34:59:06");
+    EXPECT_EQ (access.startEditor().getText(), "12:34:59:06");
+}
+
+TEST_F (FieldEditing, AnEmptiedTimecodeCommitsAsZeroWithTheRatesSeparator)
+{
+    chooseFrameRate ("29.97 DF");
+
+    type (access.startEditor(), "");
+    EXPECT_EQ (access.segment().startTimecode, "");
+
+    pressReturn (access.startEditor());
+    EXPECT_EQ (access.startEditor().getText(), "00:00:00;00");
+    EXPECT_EQ (access.segment().startTimecode, "00:00:00;00");
+}
+
+TEST_F (FieldEditing, ALonePointChangesNothingUntilItIsCommittedAsZero)
+{
+    type (access.tempoEditor(), ".");
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 120.0);
+
+    pressReturn (access.tempoEditor());
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 0.0);
+    EXPECT_EQ (access.tempoEditor().getText(), "0.000");
+}
+
+TEST_F (FieldEditing, ADecimalIsStoredInFullButShownWithThreeDecimals)
+{
+    switchToDurationInput();
+
+    struct Case
+    {
+        const char* typed;
+        double stored;
+        const char* shown;
+    };
+
+    for (const auto& c : { Case{ "7.25", 7.25, "7.250" }, Case{ "7.2499", 7.2499, "7.250" },
+                           Case{ "", 0.0, "0.000" }, Case{ "12.5.3", 12.5, "12.500" } })
+    {
+        type (access.durationEditor(), c.typed);
+        EXPECT_DOUBLE_EQ (access.segment().durationSeconds, c.stored) << c.typed;
+
+        pressReturn (access.durationEditor());
+        EXPECT_DOUBLE_EQ (access.segment().durationSeconds, c.stored) << c.typed;
+        EXPECT_EQ (access.durationEditor().getText(), c.shown) << c.typed;
+    }
+}
+
+TEST_F (FieldEditing, IntegerSettersClampTheNumeratorAndTheBars)
+{
+    chooseMode (brevicue::CalcMode::tempo);
+
+    type (access.numeratorEditor(), "0");
+    EXPECT_EQ (access.segment().timeSignature.numerator, 1);
+
+    type (access.numeratorEditor(), "7");
+    EXPECT_EQ (access.segment().timeSignature.numerator, 7);
+
+    type (access.barsEditor(), "");
+    EXPECT_EQ (access.segment().bars, 0);
+}
+
+TEST_F (FieldEditing, AnIntegerBeyondTheIntRangeIsClampedRatherThanOverflowing)
+{
+    chooseMode (brevicue::CalcMode::tempo);
+
+    type (access.barsEditor(), "99999999999999999999999");
+    EXPECT_EQ (access.segment().bars, std::numeric_limits<int>::max());
+
+    pressReturn (access.barsEditor());
+    EXPECT_EQ (access.barsEditor().getText(), juce::String (std::numeric_limits<int>::max()));
+
+    click (access.barsUpButton());
+    EXPECT_EQ (access.segment().bars, std::numeric_limits<int>::max());
+}
+
+TEST_F (FieldEditing, TheBarsSteppersStopAtZeroAndStartFromTheModelWhenTheFieldIsEmpty)
+{
+    chooseMode (brevicue::CalcMode::tempo);
+
+    type (access.barsEditor(), "");
+    ASSERT_EQ (access.segment().bars, 0);
+    click (access.barsDownButton());
+    EXPECT_EQ (access.segment().bars, 0);
+
+    focus (access.numeratorEditor());
+    access.state().updateActiveSegment ([] (SegmentData& s) { s.bars = 5; });
+    pumpMessageLoop();
+    access.barsEditor().setText ({}, false);
+    click (access.barsUpButton());
+    EXPECT_EQ (access.segment().bars, 6);
+    EXPECT_EQ (access.barsEditor().getText(), "6");
+}
+
+TEST_F (FieldEditing, TheTempoSteppersStartFromTheFieldAndNeverGoBelowOneBeatPerMinute)
+{
+    struct Case
+    {
+        const char* typed;
+        double delta;
+        double expected;
+    };
+
+    for (const auto& c : { Case{ "1", -1.0, 1.0 }, Case{ "1.5", -1.0, 1.0 }, Case{ "120.5", 1.0, 121.5 },
+                           Case{ "0", 1.0, 1.0 }, Case{ "60", -1.0, 59.0 } })
+    {
+        type (access.tempoEditor(), c.typed);
+        click (c.delta > 0 ? access.tempoUpButton() : access.tempoDownButton());
+        EXPECT_DOUBLE_EQ (access.segment().tempoBpm, c.expected) << c.typed;
+    }
+
+    type (access.tempoEditor(), "0");
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 0.0) << "a typed tempo is stored unclamped";
+}
+
+TEST_F (FieldEditing, EachEditorAcceptsOnlyItsOwnCharacters)
+{
+    struct Case
+    {
+        juce::TextEditor* editor;
+        const char* kept;
+    };
+
+    const Case cases[] = {
+        { &access.startEditor(), "1:;2" },   { &access.endEditor(), "1:;2" },
+        { &access.durationEditor(), "1.2" }, { &access.tempoEditor(), "1.2" },
+        { &access.numeratorEditor(), "12" }, { &access.barsEditor(), "12" },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.editor->setText ({}, false);
+        c.editor->insertTextAtCaret ("1a -:;.2");
+        EXPECT_EQ (c.editor->getText(), c.kept);
+    }
+}
+
+TEST_F (FieldEditing, ARefreshWritesEveryFieldFromTheModelInItsCanonicalForm)
+{
+    access.state().updateActiveSegment (
+        [] (SegmentData& s)
+        {
+            s.tempoBpm = 97.25;
+            s.bars = 3;
+            s.durationSeconds = 4.5;
+            s.timeSignature = { 7, 8 };
+            s.frameRateLabel = "30";
+            s.endTimecode = "00:01:00:00";
+        });
+    pumpMessageLoop();
+
+    EXPECT_EQ (access.tempoEditor().getText(), "97.250");
+    EXPECT_EQ (access.barsEditor().getText(), "3");
+    EXPECT_EQ (access.durationEditor().getText(), "4.500");
+    EXPECT_EQ (access.numeratorEditor().getText(), "7");
+    EXPECT_EQ (access.denominatorCombo().getText(), "8");
+    EXPECT_EQ (access.fpsCombo().getText(), "30");
+    EXPECT_EQ (access.endEditor().getText(), "00:01:00:00");
+}
+
+TEST_F (FieldEditing, ARefreshLeavesTheFocusedFieldAsTyped)
+{
+    focus (access.startEditor());
+    type (access.startEditor(), "00:00:0");
+
+    click (access.tempoUpButton());
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 121.0);
+    EXPECT_EQ (access.tempoEditor().getText(), "121.000");
+    EXPECT_EQ (access.startEditor().getText(), "00:00:0");
+    EXPECT_TRUE (access.startEditor().hasKeyboardFocus (true)) << "a stepper never takes the focus";
+}
+
+TEST_F (FieldEditing, ANumeratorCommittedAsZeroShowsZeroUntilTheFieldLosesTheFocus)
+{
+    focus (access.numeratorEditor());
+    type (access.numeratorEditor(), "0");
+    pressReturn (access.numeratorEditor());
+    EXPECT_EQ (access.segment().timeSignature.numerator, 1);
+    EXPECT_EQ (access.numeratorEditor().getText(), "0");
+
+    focus (access.tempoEditor());
+    pumpMessageLoop();
+    EXPECT_EQ (access.numeratorEditor().getText(), "1");
+    EXPECT_EQ (access.segment().timeSignature.numerator, 1);
+}
+
+TEST_F (FieldEditing, LeavingATimecodeFieldCommitsIt)
+{
+    focus (access.endEditor());
+    type (access.endEditor(), "00:00:00:48");
+    EXPECT_EQ (access.endEditor().getText(), "00:00:00:48");
+
+    focus (access.tempoEditor());
+    pumpMessageLoop();
+    EXPECT_EQ (access.segment().endTimecode, "00:00:02:00");
+    EXPECT_EQ (access.endEditor().getText(), "00:00:02:00");
+}
