@@ -30,12 +30,9 @@ constexpr double largestWholeSeconds = 4.0e15;
 
 double roundHalfToEven (double value)
 {
-    // std::round takes halves away from zero; send an exact half to the even neighbour instead,
-    // independently of the floating-point environment's rounding mode.
-    if (std::abs (value - std::trunc (value)) == 0.5)
-        return 2.0 * std::round (value * 0.5);
-
-    return std::round (value);
+    // In the default floating-point environment (round to nearest), nearbyint sends an exact half
+    // to the even neighbour; std::round would take it away from zero.
+    return std::nearbyint (value);
 }
 
 int saturateToInt (double wholeNumber)
@@ -89,7 +86,7 @@ std::string sanitizedText (const juce::String& text)
     std::string kept;
     kept.reserve (static_cast<size_t> (text.length()));
 
-    for (auto cursor = text.getCharPointer(); ! cursor.isEmpty();)
+    for (auto cursor = text.getCharPointer(); !cursor.isEmpty();)
     {
         const auto character = cursor.getAndAdvance();
 
@@ -100,7 +97,8 @@ std::string sanitizedText (const juce::String& text)
     const auto isBareEightDigits = kept.size() == 8 && kept.find_first_of (":;") == std::string::npos;
 
     if (isBareEightDigits)
-        return kept.substr (0, 2) + ":" + kept.substr (2, 2) + ":" + kept.substr (4, 2) + ":" + kept.substr (6, 2);
+        return kept.substr (0, 2) + ":" + kept.substr (2, 2) + ":" + kept.substr (4, 2) + ":" +
+               kept.substr (6, 2);
 
     return kept;
 }
@@ -133,7 +131,7 @@ TimecodeValue parseDigitsOnly (std::string_view digits)
 TimecodeValue parseSeparatedFields (std::string_view text)
 {
     // Filled from the left; empty tokens read as 0 and tokens after the fourth are ignored.
-    std::array<int, 4> fields {};
+    std::array<int, 4> fields{};
     size_t fieldIndex = 0;
     size_t tokenStart = 0;
 
@@ -182,7 +180,7 @@ TimecodeValue normalizeValue (const TimecodeValue& value, const FrameRateOption&
 
 int roundToFrameCount (double framePosition)
 {
-    if (! (framePosition > 0.0))
+    if (!(framePosition > 0.0))
         return 0;
 
     return roundToNearestInt (framePosition);
@@ -261,13 +259,14 @@ double valueToSeconds (const TimecodeValue& value, const FrameRateOption& rate)
     const auto wholeSeconds = static_cast<double> (wholeSecondsOf (value));
     const auto frames = std::max (0, value.frames);
 
-    if (! rate.dropFrame)
+    if (!rate.dropFrame)
         return (wholeSeconds * rate.fps + frames) / rate.fps;
 
     // SMPTE drop-frame counting: the skipped frame numbers are taken out, so frameNumber counts
     // real frames. Every term is a whole number far below 2^53, so the double sum is exact.
     const auto base = nominalFrameBase (rate);
-    const auto totalMinutes = static_cast<juce::int64> (std::max (0, value.hours)) * 60 + std::max (0, value.minutes);
+    const auto totalMinutes =
+        static_cast<juce::int64> (std::max (0, value.hours)) * 60 + std::max (0, value.minutes);
     const auto dropped = droppedPerMinute (base) * (totalMinutes - totalMinutes / 10);
     const auto frameNumber = wholeSeconds * base + frames - static_cast<double> (dropped);
     return frameNumber / realFrameRate (base);
@@ -275,7 +274,7 @@ double valueToSeconds (const TimecodeValue& value, const FrameRateOption& rate)
 
 TimecodeValue valueFromSeconds (double seconds, const FrameRateOption& rate)
 {
-    if (! (seconds > 0.0))
+    if (!(seconds > 0.0))
         return {};
 
     const auto base = nominalFrameBase (rate);
@@ -305,8 +304,8 @@ juce::String Timecode::normalizeInput (const juce::String& text, const FrameRate
 
 juce::String Timecode::format (const TimecodeValue& value, bool dropFrame)
 {
-    return twoDigits (value.hours) + ":" + twoDigits (value.minutes) + ":" + twoDigits (value.seconds)
-           + (dropFrame ? ";" : ":") + twoDigits (value.frames);
+    return twoDigits (value.hours) + ":" + twoDigits (value.minutes) + ":" + twoDigits (value.seconds) +
+           (dropFrame ? ";" : ":") + twoDigits (value.frames);
 }
 
 double Timecode::toSeconds (const juce::String& text, const FrameRateOption& rate)

@@ -22,9 +22,9 @@ struct TableEntry
 
 // The decimal rates are the decimals as written, compared bit for bit.
 constexpr TableEntry expectedTable[] = {
-    { "23.976", 23.976, false }, { "24", 24.0, false },        { "25", 25.0, false },
+    { "23.976", 23.976, false }, { "24", 24.0, false },       { "25", 25.0, false },
     { "29.97", 29.97, false },   { "29.97 DF", 29.97, true }, { "30", 30.0, false },
-    { "48", 48.0, false },       { "50", 50.0, false },        { "59.94", 59.94, false },
+    { "48", 48.0, false },       { "50", 50.0, false },       { "59.94", 59.94, false },
     { "59.94 DF", 59.94, true }, { "60", 60.0, false },
 };
 } // namespace
@@ -79,7 +79,8 @@ TEST_P (UnknownFrameRateLabel, FallsBackToTheDefaultEntry)
 
 // Whole-string, case-sensitive lookup: no trimming and no numeric matching.
 INSTANTIATE_TEST_SUITE_P (FrameRateTable, UnknownFrameRateLabel,
-                          ::testing::Values ("", "29.97 df", "24 ", " 24", "24.0", "29.97DF", "23.98", "fps"));
+                          ::testing::Values ("", "29.97 df", "24 ", " 24", "24.0", "29.97DF", "23.98",
+                                             "fps"));
 
 // The nominal frame base shows where frames carry into seconds.
 struct FrameBaseCase
@@ -97,28 +98,28 @@ TEST_P (NominalFrameBase, CarriesFramesIntoSecondsAtTheRoundedRate)
 {
     const auto& c = GetParam();
     const auto separator = c.rate.dropFrame ? ";" : ":";
-    EXPECT_EQ (Timecode::normalizeInput (c.lastFrame, c.rate), juce::String ("00:00:00") + separator + c.lastFrame);
-    EXPECT_EQ (Timecode::normalizeInput (c.oneFrameMore, c.rate), juce::String ("00:00:01") + separator + "00");
+    EXPECT_EQ (Timecode::normalizeInput (c.lastFrame, c.rate),
+               juce::String ("00:00:00") + separator + c.lastFrame);
+    EXPECT_EQ (Timecode::normalizeInput (c.oneFrameMore, c.rate),
+               juce::String ("00:00:01") + separator + "00");
 }
 
 INSTANTIATE_TEST_SUITE_P (
     FrameRateTable, NominalFrameBase,
-    ::testing::Values (FrameBaseCase { findFrameRate ("23.976"), "23", "24" },
-                       FrameBaseCase { findFrameRate ("24"), "23", "24" },
-                       FrameBaseCase { findFrameRate ("25"), "24", "25" },
-                       FrameBaseCase { findFrameRate ("29.97"), "29", "30" },
-                       FrameBaseCase { findFrameRate ("29.97 DF"), "29", "30" },
-                       FrameBaseCase { findFrameRate ("30"), "29", "30" },
-                       FrameBaseCase { findFrameRate ("48"), "47", "48" },
-                       FrameBaseCase { findFrameRate ("50"), "49", "50" },
-                       FrameBaseCase { findFrameRate ("59.94"), "59", "60" },
-                       FrameBaseCase { findFrameRate ("59.94 DF"), "59", "60" },
-                       FrameBaseCase { findFrameRate ("60"), "59", "60" },
-                       // Not in the table: halves go to the even neighbour, and a rate that
-                       // rounds to zero or below still counts one frame per second.
-                       FrameBaseCase { { "half", 24.5, false }, "23", "24" },
-                       FrameBaseCase { { "half", 25.5, false }, "25", "26" },
-                       FrameBaseCase { { "slow", 0.2, false }, "00", "01" },
-                       FrameBaseCase { { "negative", -30.0, true }, "00", "01" },
-                       FrameBaseCase { { "nan", std::numeric_limits<double>::quiet_NaN(), false }, "00",
-                                       "01" }));
+    ::testing::Values (
+        FrameBaseCase{ findFrameRate ("23.976"), "23", "24" },
+        FrameBaseCase{ findFrameRate ("24"), "23", "24" }, FrameBaseCase{ findFrameRate ("25"), "24", "25" },
+        FrameBaseCase{ findFrameRate ("29.97"), "29", "30" },
+        FrameBaseCase{ findFrameRate ("29.97 DF"), "29", "30" },
+        FrameBaseCase{ findFrameRate ("30"), "29", "30" }, FrameBaseCase{ findFrameRate ("48"), "47", "48" },
+        FrameBaseCase{ findFrameRate ("50"), "49", "50" },
+        FrameBaseCase{ findFrameRate ("59.94"), "59", "60" },
+        FrameBaseCase{ findFrameRate ("59.94 DF"), "59", "60" },
+        FrameBaseCase{ findFrameRate ("60"), "59", "60" },
+        // Not in the table: halves go to the even neighbour, and a rate that
+        // rounds to zero or below still counts one frame per second.
+        FrameBaseCase{ { "half", 24.5, false }, "23", "24" },
+        FrameBaseCase{ { "half", 25.5, false }, "25", "26" },
+        FrameBaseCase{ { "slow", 0.2, false }, "00", "01" },
+        FrameBaseCase{ { "negative", -30.0, true }, "00", "01" },
+        FrameBaseCase{ { "nan", std::numeric_limits<double>::quiet_NaN(), false }, "00", "01" }));
