@@ -19,7 +19,7 @@ CalcMode modeForIndex (int index)
 
 juce::String buttonTextForIndex (int index)
 {
-    static const char* const texts[] { "Bars / Beats", "Tempo", "Duration", "Perfect Fit" };
+    static const char* const texts[]{ "Bars / Beats", "Tempo", "Duration", "Perfect Fit" };
     return texts[index];
 }
 } // namespace
@@ -71,7 +71,8 @@ void ModeSelectorComponent::refreshButtons()
     {
         const bool selected = modeForIndex (index) == activeMode;
         auto& button = *buttons[(size_t) index];
-        button.setColour (juce::TextButton::buttonColourId, selected ? theme::accentStrong : theme::cardElevated);
+        button.setColour (juce::TextButton::buttonColourId,
+                          selected ? theme::accentStrong : theme::cardElevated);
         button.setColour (juce::TextButton::textColourOffId, selected ? theme::text : theme::textMuted);
         button.setColour (juce::TextButton::textColourOnId, theme::text);
         button.setColour (juce::ComboBox::outlineColourId, selected ? theme::accentGlow : theme::borderSoft);

@@ -15,6 +15,9 @@ constexpr int headerHeight = 22;
 constexpr int mainValueHeight = 52;
 constexpr int mainValueGap = 10;
 constexpr int detailLineHeight = 22;
+constexpr int sectionsTopGap = 6;
+constexpr int stackedSectionGap = 12;
+constexpr int columnGap = 12;
 
 // The panel leaves 2 free above and below; the content sits 30 in from the panel's sides (48 on
 // the left, past the accent bar) and 18 in from its top and bottom.
@@ -71,6 +74,42 @@ std::vector<juce::Rectangle<int>> getOrdinaryDetailRows (int width, int height, 
     return rows;
 }
 
+std::vector<juce::Rectangle<int>>
+getStrategySectionAreas (int width, int height, const std::vector<CalculationResult::Section>& sections)
+{
+    auto sectionsArea = getContentArea (getPanelArea ({ width, height }));
+    sectionsArea.removeFromTop (headerHeight + sectionsTopGap);
+
+    std::vector<juce::Rectangle<int>> areas;
+
+    if (useStackedStrategyLayout (sectionsArea.getWidth(), sections.size()))
+    {
+        // Cards keep their full height even where the box is a little shorter than they need
+        // (the height estimate counts 10 between cards where they are drawn 12 apart).
+        int y = sectionsArea.getY();
+
+        for (const auto& section : sections)
+        {
+            const int cardHeight = getStrategySectionHeightForWidth (sectionsArea.getWidth(), section);
+            areas.push_back (sectionsArea.withY (y).withHeight (cardHeight));
+            y += cardHeight + stackedSectionGap;
+        }
+
+        return areas;
+    }
+
+    // A Perfect Fit result holds two strategies; only the first two share the row, both measured
+    // with the left column's width.
+    const int column = (sectionsArea.getWidth() - columnGap) / 2;
+    const auto left = sectionsArea.removeFromLeft (column);
+    sectionsArea.removeFromLeft (columnGap);
+    const auto right = sectionsArea;
+
+    areas.push_back (left.withHeight (getStrategySectionHeightForWidth (column, sections[0])));
+    areas.push_back (right.withHeight (getStrategySectionHeightForWidth (column, sections[1])));
+    return areas;
+}
+
 int getStrategyHeadlineMaxLines (int cardWidth)
 {
     return cardWidth < 340 ? 4 : 3;
@@ -88,9 +127,6 @@ constexpr int minimumEstimateWidth = 320;
 constexpr int contentHorizontalInset = 78;
 constexpr int captionWidth = 120;
 constexpr int titleGap = 14;
-constexpr int sectionsTopGap = 6;
-constexpr int stackedSectionGap = 12;
-constexpr int columnGap = 12;
 constexpr int estimateStackedGap = 10;
 constexpr int estimateColumnGap = 14;
 constexpr int estimateTop = 50;
@@ -106,12 +142,12 @@ void drawSurface (juce::Graphics& g, juce::Rectangle<int> panel)
                       theme::resultSurface.withAlpha (0.98f), theme::border.withAlpha (0.68f), 14.0f, 1.1f);
 
     const auto inner = panelArea.reduced (2.0f);
-    g.setGradientFill (theme::verticalGradient (inner.withHeight (62.0f), juce::Colours::white.withAlpha (0.045f),
-                                                juce::Colours::transparentBlack));
+    g.setGradientFill (theme::verticalGradient (
+        inner.withHeight (62.0f), juce::Colours::white.withAlpha (0.045f), juce::Colours::transparentBlack));
     g.fillRoundedRectangle (inner, 12.0f);
 
-    const auto accentBar = juce::Rectangle<int> (panel.getX() + 18, panel.getY() + 14, 4, panel.getHeight() - 28)
-                               .toFloat();
+    const auto accentBar =
+        juce::Rectangle<int> (panel.getX() + 18, panel.getY() + 14, 4, panel.getHeight() - 28).toFloat();
     g.setGradientFill (theme::verticalGradient (accentBar, theme::accentGlow.withAlpha (0.95f),
                                                 theme::accent.withAlpha (0.24f)));
     g.fillRoundedRectangle (accentBar, 2.0f);
@@ -122,18 +158,22 @@ void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rec
 {
     g.setColour (theme::text);
     g.setFont (theme::numericFont (34.0f, juce::Font::bold));
-    const auto mainValue = result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue;
-    g.drawFittedText (mainValue, content.removeFromTop (mainValueHeight), juce::Justification::centredLeft, 1);
+    const auto mainValue =
+        result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue;
+    g.drawFittedText (mainValue, content.removeFromTop (mainValueHeight), juce::Justification::centredLeft,
+                      1);
 
     g.setColour (theme::textMuted.withAlpha (0.92f));
     g.setFont (theme::numericFont (14.5f, juce::Font::plain));
 
-    const auto rows = detail::getOrdinaryDetailRows (bounds.getWidth(), bounds.getHeight(), result.details.size());
+    const auto rows =
+        detail::getOrdinaryDetailRows (bounds.getWidth(), bounds.getHeight(), result.details.size());
     for (size_t index = 0; index < rows.size(); ++index)
         g.drawFittedText (result.details[(int) index], rows[index], juce::Justification::centredLeft, 1);
 }
 
-void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area, const CalculationResult::Section& section)
+void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area,
+                          const CalculationResult::Section& section)
 {
     const int width = area.getWidth();
     theme::drawPanel (g, area.toFloat(), theme::cardElevated.withAlpha (0.94f), theme::card.withAlpha (0.92f),
@@ -143,7 +183,8 @@ void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area, const Ca
 
     g.setColour (theme::textDim.brighter (0.12f));
     g.setFont (theme::headingFont (11.0f, juce::Font::bold));
-    g.drawText (section.title.toUpperCase(), inner.removeFromTop (14), juce::Justification::centredLeft, false);
+    g.drawText (section.title.toUpperCase(), inner.removeFromTop (14), juce::Justification::centredLeft,
+                false);
 
     inner.removeFromTop (4);
 
@@ -162,43 +203,12 @@ void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area, const Ca
         if (inner.getHeight() <= 0)
             break;
 
-        g.drawFittedText (line, inner.removeFromTop (strategyLineHeight), juce::Justification::centredLeft, 1);
+        g.drawFittedText (line, inner.removeFromTop (strategyLineHeight), juce::Justification::centredLeft,
+                          1);
     }
 }
 
-void drawStrategySections (juce::Graphics& g, juce::Rectangle<int> sectionsArea,
-                           const std::vector<CalculationResult::Section>& sections)
-{
-    if (detail::useStackedStrategyLayout (sectionsArea.getWidth(), sections.size()))
-    {
-        const int width = sectionsArea.getWidth();
-
-        for (std::size_t index = 0; index < sections.size(); ++index)
-        {
-            if (index > 0)
-                sectionsArea.removeFromTop (stackedSectionGap);
-
-            const auto& section = sections[index];
-            drawStrategySection (g, sectionsArea.removeFromTop (detail::getStrategySectionHeightForWidth (width, section)),
-                                 section);
-        }
-
-        return;
-    }
-
-    // A Perfect Fit result holds two strategies; only the first two share the row.
-    const int column = (sectionsArea.getWidth() - columnGap) / 2;
-    auto left = sectionsArea.removeFromLeft (column);
-    sectionsArea.removeFromLeft (columnGap);
-    auto right = sectionsArea;
-
-    drawStrategySection (g, left.withHeight (detail::getStrategySectionHeightForWidth (column, sections[0])),
-                         sections[0]);
-    drawStrategySection (g, right.withHeight (detail::getStrategySectionHeightForWidth (column, sections[1])),
-                         sections[1]);
-}
-
-void drawStrategyFace (juce::Graphics& g, juce::Rectangle<int> header, juce::Rectangle<int> content,
+void drawStrategyFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rectangle<int> header,
                        const CalculationResult& result)
 {
     auto titleArea = header.withTrimmedLeft (captionWidth + titleGap);
@@ -223,8 +233,10 @@ void drawStrategyFace (juce::Graphics& g, juce::Rectangle<int> header, juce::Rec
         g.drawFittedText (result.subtitle, subtitleArea, juce::Justification::centredRight, 1);
     }
 
-    content.removeFromTop (sectionsTopGap);
-    drawStrategySections (g, content, result.sections);
+    const auto areas =
+        detail::getStrategySectionAreas (bounds.getWidth(), bounds.getHeight(), result.sections);
+    for (size_t index = 0; index < areas.size(); ++index)
+        drawStrategySection (g, areas[index], result.sections[index]);
 }
 } // namespace
 
@@ -240,7 +252,7 @@ void ResultBoxComponent::setResult (CalculationResult newResult)
 
 int ResultBoxComponent::getPreferredHeightForWidth (int width) const
 {
-    if (! result.isPerfectFit)
+    if (!result.isPerfectFit)
         return ordinaryHeight;
 
     const int inner = juce::jmax (minimumEstimateWidth, width) - contentHorizontalInset;
@@ -278,13 +290,11 @@ void ResultBoxComponent::paint (juce::Graphics& g)
                 juce::Justification::centredLeft, false);
 
     if (result.isPerfectFit)
-        drawStrategyFace (g, header, content, result);
+        drawStrategyFace (g, getLocalBounds(), header, result);
     else
         drawOrdinaryFace (g, getLocalBounds(), content, result);
 }
 
-void ResultBoxComponent::resized()
-{
-}
+void ResultBoxComponent::resized() {}
 
 } // namespace brevicue

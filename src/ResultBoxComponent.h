@@ -28,6 +28,11 @@ int getSubtitleAreaWidth (float measuredTextWidth, int headerWidth, int titleAre
     size: 22 each while room is left; the last may be shorter and lines past the end get none. */
 std::vector<juce::Rectangle<int>> getOrdinaryDetailRows (int width, int height, int detailCount);
 
+/** Where the strategy cards go in a box of the given size: stacked in order, or the first two
+    side by side. */
+std::vector<juce::Rectangle<int>>
+getStrategySectionAreas (int width, int height, const std::vector<CalculationResult::Section>& sections);
+
 int getStrategyHeadlineMaxLines (int cardWidth);
 float getStrategyHeadlineFontHeight (int cardWidth);
 } // namespace detail

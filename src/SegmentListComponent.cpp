@@ -21,8 +21,9 @@ SegmentRowGeometry computeSegmentRowGeometry (int width, int height)
     geometry.startTime = content;
 
     geometry.chainToggle = { width - 36, (height - 24) / 2, 24, 24 };
-    geometry.markerBar = juce::Rectangle<int> (bounds.getRight() - 7, bounds.getY() + 12, 3, bounds.getHeight() - 24)
-                             .toFloat();
+    geometry.markerBar =
+        juce::Rectangle<int> (bounds.getRight() - 7, bounds.getY() + 12, 3, bounds.getHeight() - 24)
+            .toFloat();
     return geometry;
 }
 } // namespace detail
@@ -105,16 +106,19 @@ public:
 
     bool isChained() const noexcept { return chained; }
 
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override
     {
         const auto r = getLocalBounds().toFloat().reduced (0.5f);
 
-        const auto base = chained ? theme::accentStrong.withAlpha (shouldDrawButtonAsHighlighted ? 0.24f : 0.18f)
-                                  : theme::standaloneStrong.withAlpha (shouldDrawButtonAsHighlighted ? 0.20f : 0.14f);
-        const auto outline = chained ? theme::accentGlow.withAlpha (0.55f) : theme::standaloneGlow.withAlpha (0.45f);
+        const auto base =
+            chained ? theme::accentStrong.withAlpha (shouldDrawButtonAsHighlighted ? 0.24f : 0.18f)
+                    : theme::standaloneStrong.withAlpha (shouldDrawButtonAsHighlighted ? 0.20f : 0.14f);
+        const auto outline =
+            chained ? theme::accentGlow.withAlpha (0.55f) : theme::standaloneGlow.withAlpha (0.45f);
 
-        theme::drawPanel (g, r, base.brighter (shouldDrawButtonAsDown ? 0.08f : 0.02f), base.darker (0.18f), outline,
-                          6.0f, 1.0f);
+        theme::drawPanel (g, r, base.brighter (shouldDrawButtonAsDown ? 0.08f : 0.02f), base.darker (0.18f),
+                          outline, 6.0f, 1.0f);
 
         g.setColour (chained ? theme::text : theme::textMuted.withAlpha (0.92f));
         const auto centre = r.reduced (5.0f).getCentre();
@@ -149,7 +153,8 @@ public:
         chainToggle.onClick = [this]
         {
             if (rowIndex >= 0)
-                appState.updateSegment (rowIndex, [] (SegmentData& segment) { segment.chained = ! segment.chained; });
+                appState.updateSegment (rowIndex,
+                                        [] (SegmentData& segment) { segment.chained = !segment.chained; });
         };
         addAndMakeVisible (chainToggle);
     }
@@ -173,7 +178,7 @@ public:
 
     void mouseUp (const juce::MouseEvent& event) override
     {
-        if (! chainToggle.getBounds().contains (event.getPosition()) && rowIndex >= 0)
+        if (!chainToggle.getBounds().contains (event.getPosition()) && rowIndex >= 0)
             appState.setActiveIndex (rowIndex);
     }
 
@@ -184,14 +189,15 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        if (! isValidRow (appState, rowIndex))
+        if (!isValidRow (appState, rowIndex))
             return;
 
         const auto& segment = appState.getSegments()[(size_t) rowIndex];
         const auto geometry = detail::computeSegmentRowGeometry (getWidth(), getHeight());
         const auto colours = chooseCardColours (segment, rowSelected);
 
-        theme::drawPanel (g, geometry.card.toFloat(), colours.top, colours.bottom, colours.outline, 8.0f, 1.0f);
+        theme::drawPanel (g, geometry.card.toFloat(), colours.top, colours.bottom, colours.outline, 8.0f,
+                          1.0f);
 
         g.setColour (theme::text);
         g.setFont (theme::headingFont (15.0f, juce::Font::plain));
@@ -212,7 +218,8 @@ private:
     {
         g.setColour (rowSelected ? theme::text.withAlpha (0.78f) : theme::textDim.brighter (0.12f));
         g.setFont (theme::numericFont (13.5f, juce::Font::plain));
-        g.drawText (formatSegmentTimeDifference (segment), geometry.detail, juce::Justification::centredLeft, false);
+        g.drawText (formatSegmentTimeDifference (segment), geometry.detail, juce::Justification::centredLeft,
+                    false);
     }
 
     void paintTimecodeDetail (juce::Graphics& g, const SegmentData& segment,
@@ -220,8 +227,8 @@ private:
     {
         g.setColour (rowSelected ? theme::text.withAlpha (0.82f) : theme::textMuted.withAlpha (0.94f));
         g.setFont (theme::numericFont (13.25f, juce::Font::plain));
-        g.drawFittedText (formatSegmentPrimaryTime (segment), geometry.startTime, juce::Justification::centredLeft,
-                          1);
+        g.drawFittedText (formatSegmentPrimaryTime (segment), geometry.startTime,
+                          juce::Justification::centredLeft, 1);
 
         g.setColour (rowSelected ? theme::textMuted.withAlpha (0.78f) : theme::textDim.withAlpha (0.92f));
         g.setFont (theme::numericFont (12.5f, juce::Font::plain));
@@ -347,9 +354,7 @@ juce::Component* SegmentListComponent::refreshComponentForRow (int rowNumber, bo
     return row;
 }
 
-void SegmentListComponent::paintListBoxItem (int, juce::Graphics&, int, int, bool)
-{
-}
+void SegmentListComponent::paintListBoxItem (int, juce::Graphics&, int, int, bool) {}
 
 void SegmentListComponent::selectedRowsChanged (int lastRowSelected)
 {

@@ -27,9 +27,7 @@ SegmentRowGeometry computeSegmentRowGeometry (int width, int height);
 /** The left-column panel: the list of segments as cards, the chained timeline's total and the
     buttons that add and remove segments. It reads everything from AppState and changes it only
     through AppState operations; refresh() brings it up to date after every change. */
-class SegmentListComponent
-    : public juce::Component
-    , public juce::ListBoxModel
+class SegmentListComponent : public juce::Component, public juce::ListBoxModel
 {
 public:
     explicit SegmentListComponent (AppState& state);
@@ -62,8 +60,8 @@ private:
     juce::Label totalCaptionLabel;
     juce::Label totalTimecodeLabel;
     juce::Label totalSecondsLabel;
-    juce::TextButton addButton { "Add Hit Point" };
-    juce::TextButton removeButton { "Remove" };
+    juce::TextButton addButton{ "Add Hit Point" };
+    juce::TextButton removeButton{ "Remove" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SegmentListComponent)
 };

@@ -7,7 +7,7 @@ namespace brevicue::theme
 
 namespace
 {
-const juce::String numericFamilyName { "JetBrains Mono" };
+const juce::String numericFamilyName{ "JetBrains Mono" };
 
 constexpr float controlCornerRadius = 7.0f;
 } // namespace
@@ -95,7 +95,7 @@ juce::Font AppLookAndFeel::numericUiFont (float height, juce::Font::FontStyleFla
         return numericFont (height, style);
 
     // The embedded face is a single upright weight: anything but plain bold asks for Regular.
-    const juce::String styleName { style == juce::Font::bold ? "Bold" : "Regular" };
+    const juce::String styleName{ style == juce::Font::bold ? "Bold" : "Regular" };
     return compat::makeTabularFont (numericTypeface, height, styleName);
 }
 
@@ -136,7 +136,8 @@ void AppLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int
                1.0f);
 }
 
-void AppLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+void AppLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height,
+                                            juce::TextEditor& editor)
 {
     const auto bounds = juce::Rectangle<int> (width, height).toFloat().reduced (0.5f);
 
@@ -201,8 +202,8 @@ juce::Font AppLookAndFeel::getLabelFont (juce::Label& label)
 
 juce::Typeface::Ptr AppLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    if (numericTypeface != nullptr && font.getTypefaceName() == numericFamilyName
-        && font.getTypefaceStyle() == numericTypeface->getStyle())
+    if (numericTypeface != nullptr && font.getTypefaceName() == numericFamilyName &&
+        font.getTypefaceStyle() == numericTypeface->getStyle())
         return numericTypeface;
 
     return LookAndFeel_V4::getTypefaceForFont (font);

@@ -16,8 +16,8 @@ public:
     EmbeddedFacesLookAndFeel()
         : uiTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::InterVariable_ttf,
                                                                (size_t) BinaryData::InterVariable_ttfSize))
-        , numericTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::JetBrainsMono_ttf,
-                                                                    (size_t) BinaryData::JetBrainsMono_ttfSize))
+        , numericTypeface (juce::Typeface::createSystemTypefaceFor (
+              BinaryData::JetBrainsMono_ttf, (size_t) BinaryData::JetBrainsMono_ttfSize))
     {
         if (uiTypeface != nullptr)
             setDefaultSansSerifTypeface (uiTypeface);
@@ -62,8 +62,8 @@ public:
         juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
         {
             juce::Graphics g (image);
-            g.setGradientFill (theme::verticalGradient (bounds.withZeroOrigin().toFloat(), theme::backgroundMid,
-                                                        theme::background));
+            g.setGradientFill (theme::verticalGradient (bounds.withZeroOrigin().toFloat(),
+                                                        theme::backgroundMid, theme::background));
             g.fillAll();
             g.setOrigin (margin, margin);
             component.paintEntireComponent (g, true);
@@ -80,7 +80,7 @@ public:
         juce::FileOutputStream stream (file);
         juce::PNGImageFormat png;
 
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+        if (!stream.openedOk() || !png.writeImageToStream (image, stream))
             return {};
 
         return file;

@@ -24,7 +24,8 @@ void setChained (AppState& state, int index, bool chained)
 juce::Button* findChainToggle (juce::Component& row)
 {
     for (auto* child : row.getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == "Chain Toggle")
+        if (auto* button = dynamic_cast<juce::Button*> (child);
+            button != nullptr && button->getName() == "Chain Toggle")
             return button;
 
     return nullptr;
@@ -34,18 +35,16 @@ void releaseMouseOn (juce::Component& component, juce::Point<int> position)
 {
     const auto where = position.toFloat();
     const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), where, {},
-                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                  juce::MouseInputSource::defaultTiltY, &component, &component, now, where, now, 1,
-                                  false);
+    const juce::MouseEvent event (
+        juce::Desktop::getInstance().getMainMouseSource(), where, {}, juce::MouseInputSource::defaultPressure,
+        juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+        juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component,
+        now, where, now, 1, false);
     component.mouseUp (event);
 }
 
 /** The panel hosted the way the main screen hosts it: refreshed after every state change. */
-class SegmentListPanel
-    : public ::testing::Test
-    , private juce::ChangeListener
+class SegmentListPanel : public ::testing::Test, private juce::ChangeListener
 {
 protected:
     SegmentListPanel()
@@ -84,7 +83,7 @@ protected:
     }
 
     AppState state;
-    SegmentListComponent panel { state };
+    SegmentListComponent panel{ state };
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { panel.refresh(); }
@@ -97,7 +96,7 @@ TEST_F (SegmentListPanel, DefaultSizeLayout)
         const char* name;
         juce::Rectangle<int> bounds;
         juce::Rectangle<int> expected;
-    } cases[] {
+    } cases[]{
         { "heading", panel.getHeadingLabel().getBounds(), { 16, 18, 218, 18 } },
         { "list", panel.getListBox().getBounds(), { 16, 48, 218, 556 } },
         { "total caption", panel.getTotalCaptionLabel().getBounds(), { 16, 604, 218, 18 } },
@@ -125,15 +124,17 @@ TEST_F (SegmentListPanel, NarrowValueRowKeepsTheTimecodeFortyWide)
         int timecodeWidth;
         int secondsX;
         int secondsWidth;
-    } cases[] {
-        { 94, 41, 69, 41 }, { 92, 40, 68, 40 }, { 80, 40, 68, 28 }, { 53, 40, 68, 1 }, { 52, 40, 68, 0 }, { 30, 30, 46, 0 },
+    } cases[]{
+        { 94, 41, 69, 41 }, { 92, 40, 68, 40 }, { 80, 40, 68, 28 },
+        { 53, 40, 68, 1 },  { 52, 40, 68, 0 },  { 30, 30, 46, 0 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.valueRowWidth);
         panel.setSize (c.valueRowWidth + 32, 748);
-        EXPECT_EQ (panel.getTotalTimecodeLabel().getBounds(), juce::Rectangle<int> (16, 622, c.timecodeWidth, 28));
+        EXPECT_EQ (panel.getTotalTimecodeLabel().getBounds(),
+                   juce::Rectangle<int> (16, 622, c.timecodeWidth, 28));
         EXPECT_EQ (panel.getTotalSecondsLabel().getWidth(), c.secondsWidth);
 
         if (c.secondsWidth > 0)
@@ -157,8 +158,10 @@ TEST (SegmentRowGeometry, CardPartsAtTheDefaultListWidth)
 
 TEST (SegmentRowGeometry, ChainToggleStaysCentredTwelveFromTheRight)
 {
-    EXPECT_EQ (detail::computeSegmentRowGeometry (300, 61).chainToggle, juce::Rectangle<int> (264, 18, 24, 24));
-    EXPECT_EQ (detail::computeSegmentRowGeometry (300, 40).chainToggle, juce::Rectangle<int> (264, 8, 24, 24));
+    EXPECT_EQ (detail::computeSegmentRowGeometry (300, 61).chainToggle,
+               juce::Rectangle<int> (264, 18, 24, 24));
+    EXPECT_EQ (detail::computeSegmentRowGeometry (300, 40).chainToggle,
+               juce::Rectangle<int> (264, 8, 24, 24));
 }
 
 TEST_F (SegmentListPanel, FixedTextsAndStyles)
@@ -170,9 +173,12 @@ TEST_F (SegmentListPanel, FixedTextsAndStyles)
     EXPECT_EQ (panel.getAddButton().findColour (juce::TextButton::buttonColourId), theme::cardElevated);
     EXPECT_EQ (panel.getRemoveButton().findColour (juce::TextButton::buttonColourId), theme::input);
     EXPECT_EQ (panel.getAddButton().findColour (juce::ComboBox::outlineColourId), theme::border);
-    EXPECT_EQ (panel.getListBox().findColour (juce::ListBox::backgroundColourId), juce::Colours::transparentBlack);
-    EXPECT_EQ (panel.getListBox().findColour (juce::ListBox::outlineColourId), juce::Colours::transparentBlack);
-    EXPECT_EQ (panel.getTotalTimecodeLabel().getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (panel.getListBox().findColour (juce::ListBox::backgroundColourId),
+               juce::Colours::transparentBlack);
+    EXPECT_EQ (panel.getListBox().findColour (juce::ListBox::outlineColourId),
+               juce::Colours::transparentBlack);
+    EXPECT_EQ (panel.getTotalTimecodeLabel().getJustificationType(),
+               juce::Justification (juce::Justification::centred));
 }
 
 TEST_F (SegmentListPanel, FooterShowsTheChainedTotal)

@@ -1,5 +1,5 @@
-#include "PanelTestSupport.h"
 #include "Theme.h"
+#include "PanelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ struct PaletteEntry
 
 TEST (ThemePalette, EveryColourHasItsComponentsAndOnlyTheShadowIsTranslucent)
 {
-    const PaletteEntry palette[] {
+    const PaletteEntry palette[]{
         { "background", theme::background, 11, 15, 17, 255 },
         { "backgroundMid", theme::backgroundMid, 17, 22, 24, 255 },
         { "backgroundLift", theme::backgroundLift, 22, 29, 31, 255 },
@@ -59,7 +59,7 @@ TEST (ThemePalette, InactiveLabelsUseDarkenedAccent)
 
 TEST (ThemeDrawing, VerticalGradientRunsFromTopCentreToBottomCentre)
 {
-    const juce::Rectangle<float> area { 10.0f, 20.0f, 100.0f, 40.0f };
+    const juce::Rectangle<float> area{ 10.0f, 20.0f, 100.0f, 40.0f };
     const auto gradient = theme::verticalGradient (area, theme::accent, theme::card);
 
     EXPECT_FALSE (gradient.isRadial);
@@ -75,7 +75,8 @@ TEST (ThemeDrawing, PanelShadowIsDrawnAtFortyPercentAlphaBelowTheCard)
     juce::Image image (juce::Image::ARGB, 100, 60, true);
     {
         juce::Graphics g (image);
-        theme::drawPanel (g, { 10.0f, 10.0f, 80.0f, 30.0f }, theme::card, theme::card, theme::border, 4.0f, 1.0f);
+        theme::drawPanel (g, { 10.0f, 10.0f, 80.0f, 30.0f }, theme::card, theme::card, theme::border, 4.0f,
+                          1.0f);
     }
 
     // Two pixels under the card's bottom edge only the shadow (moved down by 4) covers the image.
@@ -95,7 +96,7 @@ TEST (ThemeDrawing, OnlyExactAccentFillsGetTheGlowRing)
         const char* name;
         juce::Colour colour;
         bool expected;
-    } cases[] {
+    } cases[]{
         { "accent", theme::accent, true },
         { "accentStrong", theme::accentStrong, true },
         { "accentStrong at alpha 0.9", theme::accentStrong.withAlpha (0.9f), false },
@@ -112,7 +113,8 @@ TEST (ThemeDrawing, OnlyExactAccentFillsGetTheGlowRing)
 
 TEST (ThemeDrawing, ComboBoxArrowSitsTwentyFromTheRightAndAboveTheMiddle)
 {
-    EXPECT_EQ (theme::detail::comboBoxArrowArea (120, 31), juce::Rectangle<float> (100.0f, 13.0f, 8.0f, 5.0f));
+    EXPECT_EQ (theme::detail::comboBoxArrowArea (120, 31),
+               juce::Rectangle<float> (100.0f, 13.0f, 8.0f, 5.0f));
     EXPECT_EQ (theme::detail::comboBoxArrowArea (80, 44), juce::Rectangle<float> (60.0f, 20.0f, 8.0f, 5.0f));
 }
 
@@ -142,7 +144,7 @@ TEST_F (AppLookAndFeelTest, OverridesTheSixteenSchemeColours)
     {
         int colourId;
         juce::Colour expected;
-    } cases[] {
+    } cases[]{
         { juce::ResizableWindow::backgroundColourId, theme::background },
         { juce::TextButton::buttonColourId, theme::card },
         { juce::TextButton::textColourOffId, theme::textDim },
@@ -179,7 +181,7 @@ TEST_F (AppLookAndFeelTest, LabelFontsFollowTheirParentAndHeight)
         float expectedHeight;
         bool expectBold;
         const char* expectedFamily;
-    } cases[] {
+    } cases[]{
         { "combo label 20 high", true, 20, 15.0f, 14.0f, false, "JetBrains Mono" },
         { "combo label 40 high", true, 40, 15.0f, 19.2f, false, "JetBrains Mono" },
         { "free label with a 10 font", false, 30, 10.0f, 12.5f, true, nullptr },
@@ -214,7 +216,7 @@ TEST_F (AppLookAndFeelTest, ButtonAndComboFontsScaleWithHeightUpToACap)
         int height;
         float expectedButton;
         float expectedCombo;
-    } cases[] {
+    } cases[]{
         { 30, 13.8f, 14.4f },
         { 32, 14.72f, 15.36f },
         { 40, 17.0f, 19.0f },
@@ -249,7 +251,7 @@ TEST_F (AppLookAndFeelTest, NumericUiFontAsksForBoldOnlyForPlainBold)
     {
         int style;
         const char* expectedStyle;
-    } cases[] {
+    } cases[]{
         { juce::Font::plain, "Regular" },
         { juce::Font::bold, "Bold" },
         { juce::Font::italic, "Regular" },
@@ -259,7 +261,8 @@ TEST_F (AppLookAndFeelTest, NumericUiFontAsksForBoldOnlyForPlainBold)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.style);
-        const auto font = lookAndFeel.numericUiFont (16.0f, static_cast<juce::Font::FontStyleFlags> (c.style));
+        const auto font =
+            lookAndFeel.numericUiFont (16.0f, static_cast<juce::Font::FontStyleFlags> (c.style));
         EXPECT_EQ (font.getTypefaceName(), "JetBrains Mono");
         EXPECT_EQ (font.getTypefaceStyle(), c.expectedStyle);
         EXPECT_FLOAT_EQ (font.getHeight(), 16.0f);

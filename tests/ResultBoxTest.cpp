@@ -1,0 +1,216 @@
+#include "ResultBoxComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace brevicue
+{
+namespace
+{
+
+CalculationResult::Section makeSection (const juce::String& title, int lineCount)
+{
+    CalculationResult::Section section;
+    section.title = title;
+    section.headline = title + " headline";
+    for (int line = 0; line < lineCount; ++line)
+        section.lines.add ("line " + juce::String (line + 1));
+    return section;
+}
+
+CalculationResult makePerfectFit (std::vector<int> linesPerSection)
+{
+    CalculationResult result;
+    result.isPerfectFit = true;
+    result.subtitle = "Target 00:00:10:00";
+    for (size_t index = 0; index < linesPerSection.size(); ++index)
+        result.sections.push_back (
+            makeSection ("Strategy " + juce::String ((int) index + 1), linesPerSection[index]));
+    return result;
+}
+
+CalculationResult makeOrdinary (int detailCount)
+{
+    CalculationResult result;
+    result.mainValue = "5 bars 0.00 beats";
+    for (int index = 0; index < detailCount; ++index)
+        result.details.add ("detail " + juce::String (index + 1));
+    return result;
+}
+
+TEST (ResultBoxPreferredHeight, DependsOnTheFaceTheSectionsAndTheWidth)
+{
+    const struct
+    {
+        const char* name;
+        CalculationResult result;
+        int width;
+        int expected;
+    } cases[]{
+        { "fresh box", {}, 800, 250 },
+        { "ordinary with eight details", makeOrdinary (8), 800, 250 },
+        { "ordinary at any width", makeOrdinary (2), 200, 250 },
+        { "perfect fit without sections", makePerfectFit ({}), 800, 170 },
+        { "perfect fit without sections, narrow", makePerfectFit ({}), 100, 170 },
+        { "two sections side by side at 800", makePerfectFit ({ 4, 4 }), 800, 248 },
+        { "two sections stacked at 600", makePerfectFit ({ 4, 4 }), 600, 418 },
+        { "content 679 still stacks", makePerfectFit ({ 4, 4 }), 757, 418 },
+        { "content 680 goes side by side", makePerfectFit ({ 4, 4 }), 758, 248 },
+        { "side by side takes the taller card", makePerfectFit ({ 2, 5 }), 800, 268 },
+        { "one section always stacks", makePerfectFit ({ 4 }), 1200, 50 + 172 + 14 },
+        { "narrow widths count as 320", makePerfectFit ({ 4, 4 }), 100, 50 + 200 + 10 + 200 + 14 },
+        { "320 itself", makePerfectFit ({ 4, 4 }), 320, 474 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ResultBoxComponent box;
+        box.setResult (c.result);
+        EXPECT_EQ (box.getPreferredHeightForWidth (c.width), c.expected);
+    }
+}
+
+TEST (ResultBoxPreferredHeight, SettingAResultDoesNotResizeTheBox)
+{
+    ResultBoxComponent box;
+    box.setSize (700, 300);
+    box.setResult (makePerfectFit ({ 4, 4 }));
+    EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (0, 0, 700, 300));
+    EXPECT_TRUE (box.getResult().isPerfectFit);
+}
+
+TEST (ResultBoxStrategyLayout, StacksBelowTwoSectionsOrBelow680)
+{
+    const struct
+    {
+        int width;
+        std::size_t sections;
+        bool stacked;
+    } cases[]{
+        { 679, 2, true }, { 680, 2, false }, { 900, 3, false },
+        { 900, 1, true }, { 900, 0, true },  { 100, 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " wide, " + juce::String ((int) c.sections) + " sections");
+        EXPECT_EQ (detail::useStackedStrategyLayout (c.width, c.sections), c.stacked);
+    }
+}
+
+TEST (ResultBoxStrategyLayout, NarrowCardsReserveMoreRoomForTheHeadline)
+{
+    const struct
+    {
+        int width;
+        int emphasis;
+        int maxLines;
+        float fontHeight;
+    } cases[]{
+        { 200, 70, 4, 17.0f }, { 319, 70, 4, 17.0f }, { 320, 54, 4, 17.0f }, { 339, 54, 4, 17.0f },
+        { 340, 54, 3, 17.0f }, { 359, 54, 3, 17.0f }, { 360, 54, 3, 19.0f }, { 409, 54, 3, 19.0f },
+        { 410, 42, 3, 19.0f }, { 722, 42, 3, 19.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        EXPECT_EQ (detail::getStrategyEmphasisHeight (c.width), c.emphasis);
+        EXPECT_EQ (detail::getStrategyHeadlineMaxLines (c.width), c.maxLines);
+        EXPECT_FLOAT_EQ (detail::getStrategyHeadlineFontHeight (c.width), c.fontHeight);
+    }
+
+    EXPECT_EQ (detail::getStrategySectionHeightForWidth (354, makeSection ("a", 4)), 184);
+    EXPECT_EQ (detail::getStrategySectionHeightForWidth (522, makeSection ("a", 0)), 92);
+}
+
+TEST (ResultBoxStrategyLayout, SubtitleAreaWidth)
+{
+    const struct
+    {
+        const char* name;
+        float measured;
+        int headerWidth;
+        int expected;
+    } cases[]{
+        { "short subtitle, wide header", 100.0f, 700, 260 },
+        { "fractional widths round up", 242.2f, 700, 261 },
+        { "long subtitle capped at half the header", 400.0f, 700, 350 },
+        { "the title area limit wins over the 220 floor", 400.0f, 420, 166 },
+        { "narrow title area allows at least 160", 100.0f, 300, 160 },
+        { "title area minus 120", 100.0f, 500, 246 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int titleAreaWidth = c.headerWidth - 134;
+        EXPECT_EQ (detail::getSubtitleAreaWidth (c.measured, c.headerWidth, titleAreaWidth), c.expected);
+    }
+}
+
+TEST (ResultBoxOrdinaryFace, DetailRowsFillWhatIsLeftUnderTheMainValue)
+{
+    // 250 high: 126 pixels under the main value and its gap hold five full rows and a 16-pixel one.
+    const auto rows = detail::getOrdinaryDetailRows (800, 250, 8);
+    ASSERT_EQ (rows.size(), 6u);
+    for (size_t index = 0; index < 5; ++index)
+        EXPECT_EQ (rows[index], juce::Rectangle<int> (48, 104 + 22 * (int) index, 722, 22));
+    EXPECT_EQ (rows[5], juce::Rectangle<int> (48, 214, 722, 16));
+
+    // The default window stretches the box to 302, where all eight fit.
+    EXPECT_EQ (detail::getOrdinaryDetailRows (800, 302, 8).size(), 8u);
+    EXPECT_TRUE (detail::getOrdinaryDetailRows (800, 302, 0).empty());
+    EXPECT_TRUE (detail::getOrdinaryDetailRows (800, 100, 3).empty());
+}
+
+TEST (ResultBoxStrategyLayout, CardAreasBelowTheHeader)
+{
+    using Areas = std::vector<juce::Rectangle<int>>;
+    const auto fourAndFour = makePerfectFit ({ 4, 4 }).sections;
+
+    EXPECT_EQ (detail::getStrategySectionAreas (966, 302, fourAndFour),
+               (Areas{ { 48, 48, 438, 172 }, { 498, 48, 438, 172 } }));
+    // An odd content width makes the right column one pixel wider; both heights use the left one.
+    EXPECT_EQ (detail::getStrategySectionAreas (837, 302, makePerfectFit ({ 1, 3 }).sections),
+               (Areas{ { 48, 48, 373, 124 }, { 433, 48, 374, 164 } }));
+    EXPECT_EQ (detail::getStrategySectionAreas (758, 302, fourAndFour),
+               (Areas{ { 48, 48, 334, 184 }, { 394, 48, 334, 184 } }));
+    EXPECT_EQ (detail::getStrategySectionAreas (757, 418, fourAndFour),
+               (Areas{ { 48, 48, 679, 172 }, { 48, 232, 679, 172 } }));
+    EXPECT_EQ (detail::getStrategySectionAreas (600, 418, fourAndFour),
+               (Areas{ { 48, 48, 522, 172 }, { 48, 232, 522, 172 } }));
+    EXPECT_TRUE (detail::getStrategySectionAreas (966, 302, {}).empty());
+
+    EXPECT_EQ (detail::getStrategySectionAreas (600, 300, makePerfectFit ({ 2 }).sections),
+               (Areas{ { 48, 48, 522, 132 } }));
+}
+
+TEST (ResultBoxStrategyLayout, AtThePreferredHeightTheLastCardReachesIntoTheBottomMargin)
+{
+    const struct
+    {
+        int width;
+        int reach;
+        int cardHeight;
+    } cases[]{
+        { 800, 4, 184 }, // side by side
+        { 600, 6, 172 }, // stacked: the cards are drawn 12 apart where the estimate counts 10
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        ResultBoxComponent box;
+        box.setResult (makePerfectFit ({ 4, 4 }));
+        const int preferred = box.getPreferredHeightForWidth (c.width);
+        const int contentBottom = preferred - 2 - 18;
+        const auto areas = detail::getStrategySectionAreas (c.width, preferred, box.getResult().sections);
+        ASSERT_EQ (areas.size(), 2u);
+        EXPECT_EQ (juce::jmax (areas[0].getBottom(), areas[1].getBottom()), contentBottom + c.reach);
+        EXPECT_EQ (areas[1].getHeight(), c.cardHeight);
+    }
+}
+
+} // namespace
+} // namespace brevicue
