@@ -213,3 +213,107 @@ TEST_F (ExportAndHelp, TheManualIsLookedForInTheBundleFirstThenBesideTheExecutab
     ASSERT_TRUE (bundleManual.replaceWithText ("manual"));
     EXPECT_EQ (findManualFileFrom (bundle, executable), bundleManual);
 }
+
+namespace
+{
+/** The framework's own save dialog (used where the system offers none), while it is open. */
+class OpenSaveDialog
+{
+public:
+    OpenSaveDialog()
+    {
+        if (auto* manager = juce::ModalComponentManager::getInstanceWithoutCreating())
+            if (manager->getNumModalComponents() > 0)
+                box = dynamic_cast<juce::FileChooserDialogBox*> (manager->getModalComponent (0));
+
+        if (box != nullptr)
+            browser = findBrowser (*box);
+    }
+
+    bool isOpen() const { return box != nullptr && browser != nullptr; }
+    juce::String getTitle() const { return box->getName(); }
+
+    void choose (const juce::File& file)
+    {
+        browser->setRoot (file.getParentDirectory());
+        browser->setFileName (file.getFileName());
+        box->exitModalState (1);
+    }
+
+    void cancel() { box->exitModalState (0); }
+
+private:
+    static juce::FileBrowserComponent* findBrowser (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<juce::FileBrowserComponent*> (child))
+                return found;
+            if (auto* found = findBrowser (*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    juce::FileChooserDialogBox* box = nullptr;
+    juce::FileBrowserComponent* browser = nullptr;
+};
+
+class ExportDialog : public ExportAndHelp
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "the system's own save dialog cannot be driven from a test";
+
+        ExportAndHelp::SetUp();
+        brevicue::test::allowDesktopWindowsWithoutAWindowManager();
+    }
+
+    OpenSaveDialog clickExport()
+    {
+        brevicue::test::click (access.exportCsvButton());
+        return {};
+    }
+};
+} // namespace
+
+TEST_F (ExportDialog, TheChosenNameIsCompletedAndWrittenWhenTheDialogCloses)
+{
+    auto dialog = clickExport();
+    ASSERT_TRUE (dialog.isOpen());
+    EXPECT_EQ (dialog.getTitle(), "Export CSV");
+    EXPECT_TRUE (access.isExportDialogOpen());
+
+    dialog.choose (folder.getChildFile ("report.txt"));
+    brevicue::test::pumpMessageLoop();
+
+    EXPECT_FALSE (access.isExportDialogOpen());
+    EXPECT_EQ (readBytes (folder.getChildFile ("report.csv")), withCrLf (access.state().buildCsvExport()));
+    EXPECT_FALSE (folder.getChildFile ("report.txt").exists());
+}
+
+TEST_F (ExportDialog, CancellingTheDialogReleasesItAndWritesNothing)
+{
+    auto dialog = clickExport();
+    ASSERT_TRUE (dialog.isOpen());
+
+    dialog.cancel();
+    brevicue::test::pumpMessageLoop();
+
+    EXPECT_FALSE (access.isExportDialogOpen());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_TRUE (desktop.warnings.empty());
+}
+
+TEST_F (ExportDialog, ClosingTheScreenWhileTheDialogIsOpenClosesTheDialogToo)
+{
+    ASSERT_TRUE (clickExport().isOpen());
+
+    component.reset();
+    brevicue::test::pumpMessageLoop();
+
+    EXPECT_FALSE (OpenSaveDialog().isOpen());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
