@@ -309,6 +309,12 @@ MainComponent::MainComponent()
     if (numericTypeface != nullptr)
         lookAndFeel.setNumericTypeface (numericTypeface);
 
+    // The framework resolves a font that names no typeface object (the UI face, and the numeric
+    // face asked for by family name) through the default look-and-feel only, so the embedded faces
+    // reach the labels, buttons and editors only while this one is the default.
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    juce::Typeface::clearTypefaceCache();
+
     logoImage = juce::ImageFileFormat::loadFrom (BinaryData::quorlend_logo_png,
                                                  static_cast<size_t> (BinaryData::quorlend_logo_pngSize));
     logoComponent.setImage (logoImage, juce::RectanglePlacement (juce::RectanglePlacement::xLeft |
@@ -372,6 +378,12 @@ MainComponent::~MainComponent()
 {
     appState.removeChangeListener (this);
     setLookAndFeel (nullptr);
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
 }
 
 void MainComponent::styleLabel (juce::Label& label, const juce::String& text)

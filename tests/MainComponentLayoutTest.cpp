@@ -245,3 +245,23 @@ TEST (MainComponentLayout, TitleAndTimeDifferenceKeepTheirNumericFaceWhileCaptio
         EXPECT_TRUE (font.isBold()) << caption->getText();
     }
 }
+
+TEST (MainComponentLayout, TheEmbeddedFacesReachLabelsAndEditorsWhileTheScreenExists)
+{
+    {
+        MainComponent component;
+        MainComponentTestAccess access{ component };
+        ASSERT_NE (access.uiTypeface(), nullptr);
+        ASSERT_NE (access.numericTypeface(), nullptr);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &access.lookAndFeel());
+
+        const auto caption = access.lookAndFeel().getLabelFont (access.startLabel());
+        EXPECT_EQ (caption.getTypefacePtr(), access.uiTypeface());
+        EXPECT_EQ (access.startEditor().getFont().getTypefacePtr(), access.numericTypeface());
+        EXPECT_TRUE (access.logoComponent().getImage().isValid());
+    }
+
+    EXPECT_EQ (dynamic_cast<brevicue::theme::AppLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()),
+               nullptr)
+        << "the screen hands the default look-and-feel back when it goes";
+}

@@ -23,7 +23,10 @@ struct MainComponentTestAccess
     AppState& state() { return component.appState; }
     const SegmentData& segment() { return component.appState.getActiveSegment(); }
     theme::AppLookAndFeel& lookAndFeel() { return component.lookAndFeel; }
+    juce::Typeface::Ptr uiTypeface() { return component.uiTypeface; }
+    juce::Typeface::Ptr numericTypeface() { return component.numericTypeface; }
 
+    juce::ImageComponent& logoComponent() { return component.logoComponent; }
     juce::Label& titleLabel() { return component.titleLabel; }
     juce::Label& subtitleLabel() { return component.subtitleLabel; }
     juce::Label& timeDifferenceValue() { return component.timeDifferenceValue; }
