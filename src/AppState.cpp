@@ -3,9 +3,11 @@
 #include "Timecode.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <vector>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace brevicue
 {
@@ -86,17 +88,44 @@ SegmentData makeClearedSegment()
     return segment;
 }
 
-/** Fixed-point with three decimals, never in exponent form. JUCE's String (double, 3) writes
-    into a 48-character buffer and cuts longer numbers short, so values of that size (a tempo
-    typed as 1e50) are written through the C library instead, which gives the same digits. */
-juce::String withThreeDecimals (double value)
+/** Fixed-point with three decimals as the C library's "%.3f" writes it in the C locale: no
+    exponent, a leading "-" for negative values, trailing zeros kept. std::to_chars gives exactly
+    those digits whatever the process locale and without the 48-character limit of JUCE's
+    String (double, 3), which cuts very large values short. */
+void writeThreeDecimals (juce::OutputStream& out, double value)
 {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    char buffer[400]; // the longest double in fixed notation has 309 integer digits
+    const auto end = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, 3).ptr;
+    out.write (buffer, static_cast<size_t> (end - buffer));
+#else
     if (std::abs (value) < 1.0e15 || ! std::isfinite (value))
-        return juce::String (value, 3);
+    {
+        out << juce::String (value, 3);
+        return;
+    }
 
-    std::vector<char> buffer (static_cast<size_t> (std::snprintf (nullptr, 0, "%.3f", value)) + 1);
-    std::snprintf (buffer.data(), buffer.size(), "%.3f", value);
-    return juce::String (buffer.data());
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
+    stream << std::fixed << std::setprecision (3) << value;
+    out << stream.str().c_str();
+#endif
+}
+
+void writeInteger (juce::OutputStream& out, int value)
+{
+    char buffer[16];
+    const auto end = std::to_chars (buffer, buffer + sizeof (buffer), value).ptr;
+    out.write (buffer, static_cast<size_t> (end - buffer));
+}
+
+/** Most cells need no quoting; those are written straight from their text without a copy. */
+void writeCell (juce::OutputStream& out, const juce::String& value)
+{
+    if (value.containsAnyOf ("\",\r\n"))
+        out << csvCell (value);
+    else
+        out << value;
 }
 
 const char* csvBool (bool value)
@@ -111,16 +140,30 @@ const char* exportMode (const SegmentData& segment)
 
 void writeSegmentRow (juce::OutputStream& out, const SegmentData& segment, const CalculationResult& result)
 {
-    const auto timelineIncluded = segment.chained && ! isReverseTimelineSegment (segment);
-    const auto timeSignature = juce::String (segment.timeSignature.numerator) + "/" +
-                               juce::String (segment.timeSignature.denominator);
-
-    out << csvCell (segment.name) << ',' << csvBool (timelineIncluded) << ',' << exportMode (segment) << ','
-        << csvCell (segment.resolvedStartTimecode) << ',' << csvCell (segment.resolvedEndTimecode) << ','
-        << withThreeDecimals (segment.resolvedDurationSeconds) << ',' << csvCell (segment.frameRateLabel)
-        << ',' << csvCell (timeSignature) << ',' << withThreeDecimals (segment.tempoBpm) << ','
-        << segment.bars << ',' << csvCell (modeToDisplayString (segment.mode)) << ','
-        << csvCell (exportMarkerNote (result)) << ",,";
+    writeCell (out, segment.name);
+    out << ',' << csvBool (segment.chained && ! isReverseTimelineSegment (segment));
+    out << ',' << exportMode (segment) << ',';
+    writeCell (out, segment.resolvedStartTimecode);
+    out << ',';
+    writeCell (out, segment.resolvedEndTimecode);
+    out << ',';
+    writeThreeDecimals (out, segment.resolvedDurationSeconds);
+    out << ',';
+    writeCell (out, segment.frameRateLabel);
+    out << ',';
+    // Digits, a minus sign and the slash never need quoting.
+    writeInteger (out, segment.timeSignature.numerator);
+    out << '/';
+    writeInteger (out, segment.timeSignature.denominator);
+    out << ',';
+    writeThreeDecimals (out, segment.tempoBpm);
+    out << ',';
+    writeInteger (out, segment.bars);
+    out << ',';
+    writeCell (out, modeToDisplayString (segment.mode));
+    out << ',';
+    writeCell (out, exportMarkerNote (result));
+    out << ",,";
 }
 } // namespace
 
@@ -161,9 +204,6 @@ juce::String AppState::buildCsvExport() const
     constexpr size_t typicalRowBytes = 160;
     juce::MemoryOutputStream out ((segments.size() + 2) * typicalRowBytes);
 
-    const auto totalTimecode = csvCell (getTotalTimelineText());
-    const auto totalSeconds = withThreeDecimals (totalTimelineSeconds);
-
     out << csvHeader;
 
     for (const auto& segment : segments)
@@ -172,9 +212,14 @@ juce::String AppState::buildCsvExport() const
         writeSegmentRow (out, segment, engine.calculate (segment));
     }
 
-    out << '\n'
-        << csvCell ("TIMELINE TOTAL") << ",,,,,,,,,," << csvCell ("Summary") << ",," << totalTimecode << ','
-        << totalSeconds;
+    out << '\n';
+    writeCell (out, "TIMELINE TOTAL");
+    out << ",,,,,,,,,,";
+    writeCell (out, "Summary");
+    out << ",,";
+    writeCell (out, getTotalTimelineText());
+    out << ',';
+    writeThreeDecimals (out, totalTimelineSeconds);
 
     return out.toUTF8();
 }
@@ -253,14 +298,27 @@ void AppState::notifyChanged()
 void AppState::rebuildTimelineModel()
 {
     totalTimelineSeconds = 0.0;
-    double chainEnd = 0.0;
     bool chainStarted = false;
+    double chainEnd = 0.0;
+    // The chain end as last written: a follower at the same rate starts with the same text.
+    const FrameRateOption* chainEndRate = nullptr;
+    juce::String chainEndText;
+
+    // Neighbouring segments nearly always share their rate, so the table is searched only when
+    // the label changes.
+    juce::String rateLabel = getDefaultFrameRate().label;
+    const FrameRateOption* rate = &getDefaultFrameRate();
 
     for (auto& segment : segments)
     {
-        const auto& rate = findFrameRate (segment.frameRateLabel);
-        const auto start =
-            (segment.chained && chainStarted) ? chainEnd : Timecode::toSeconds (segment.startTimecode, rate);
+        if (segment.frameRateLabel != rateLabel)
+        {
+            rateLabel = segment.frameRateLabel;
+            rate = &findFrameRate (rateLabel);
+        }
+
+        const auto followsChain = segment.chained && chainStarted;
+        const auto start = followsChain ? chainEnd : Timecode::toSeconds (segment.startTimecode, *rate);
         double end = 0.0;
 
         if (segment.useDuration)
@@ -270,17 +328,20 @@ void AppState::rebuildTimelineModel()
         }
         else
         {
-            end = Timecode::toSeconds (segment.endTimecode, rate);
+            end = Timecode::toSeconds (segment.endTimecode, *rate);
             segment.resolvedDurationSeconds = end - start;
         }
 
-        segment.resolvedStartTimecode = Timecode::fromSeconds (start, rate);
-        segment.resolvedEndTimecode = Timecode::fromSeconds (end, rate);
+        segment.resolvedStartTimecode =
+            (followsChain && rate == chainEndRate) ? chainEndText : Timecode::fromSeconds (start, *rate);
+        segment.resolvedEndTimecode = Timecode::fromSeconds (end, *rate);
 
         if (segment.chained && ! isReverseTimelineSegment (segment))
         {
-            chainEnd = end;
             chainStarted = true;
+            chainEnd = end;
+            chainEndRate = rate;
+            chainEndText = segment.resolvedEndTimecode;
             totalTimelineSeconds += segment.resolvedDurationSeconds;
         }
     }
