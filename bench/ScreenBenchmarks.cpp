@@ -1,0 +1,161 @@
+// The main screen's cost of one keystroke: an edit of the active segment through the state, the
+// change message travelling through the message queue, the full refresh of every widget, and a
+// repaint of the whole main component with all its children into an image.
+
+#include "BenchTimeline.h"
+
+#include "AppState.h"
+#include "MainComponent.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+
+namespace brevicue
+{
+/** The main component's state is private; this is the one door that it opens for outside code. */
+struct MainComponentTestAccess
+{
+    static AppState& stateOf (MainComponent& component) { return component.appState; }
+};
+
+namespace bench
+{
+namespace
+{
+/** Notices when the state's change message has been delivered. It is registered after the main
+    component, so both are called by the same dispatch of that message. */
+class DeliveryProbe : public juce::ChangeListener
+{
+public:
+    explicit DeliveryProbe (AppState& stateToWatch)
+        : state (stateToWatch)
+    {
+        state.addChangeListener (this);
+    }
+
+    ~DeliveryProbe() override { state.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { delivered = true; }
+
+    /** Dispatches queued messages one at a time, as the application's message loop would, until
+        the pending change has reached the listeners. */
+    void waitForDelivery()
+    {
+        while (! delivered)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+
+        delivered = false;
+    }
+
+private:
+    AppState& state;
+    bool delivered = false;
+};
+
+struct Screen
+{
+    MainComponent component;
+    AppState& state { MainComponentTestAccess::stateOf (component) };
+    DeliveryProbe probe { state };
+    juce::Image canvas { juce::Image::RGB, component.getWidth(), component.getHeight(), true };
+    bool tempoFlip = false;
+
+    /** A tempo typed into the active segment: a real change, so every refresh has work to do. */
+    void editActiveSegment()
+    {
+        tempoFlip = ! tempoFlip;
+        const auto tempo = tempoFlip ? 121.0 : 120.0;
+        state.updateActiveSegment ([tempo] (SegmentData& segment) { segment.tempoBpm = tempo; });
+    }
+
+    void paintAll()
+    {
+        juce::Graphics g (canvas);
+        component.paintEntireComponent (g, true);
+    }
+};
+
+/** One screen per size for the whole run (growing to 10,000 segments goes through the state's
+    public operations, one rebuild per step). Emptied before the framework shuts down. */
+std::map<int, std::unique_ptr<Screen>> screens;
+
+Screen& screenWith (int count)
+{
+    auto& slot = screens[count];
+
+    if (slot == nullptr)
+    {
+        slot = std::make_unique<Screen>();
+
+        if (count > 1)
+        {
+            growTimeline (slot->state, count);
+            slot->probe.waitForDelivery();
+        }
+    }
+    return *slot;
+}
+
+void segmentCounts (benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg (1)->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
+}
+
+/** The whole road of a keystroke up to a fully painted frame. */
+void BM_ScreenEditRefreshPaint (benchmark::State& state)
+{
+    auto& screen = screenWith (static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+    {
+        screen.editActiveSegment();
+        screen.probe.waitForDelivery();
+        screen.paintAll();
+    }
+}
+BENCHMARK (BM_ScreenEditRefreshPaint)->Apply (segmentCounts);
+
+/** The same without the painting: model, message and widget refresh only. */
+void BM_ScreenEditRefresh (benchmark::State& state)
+{
+    auto& screen = screenWith (static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+    {
+        screen.editActiveSegment();
+        screen.probe.waitForDelivery();
+    }
+}
+BENCHMARK (BM_ScreenEditRefresh)->Apply (segmentCounts);
+
+/** The painting alone, of a screen already up to date. */
+void BM_ScreenPaint (benchmark::State& state)
+{
+    auto& screen = screenWith (static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+        screen.paintAll();
+}
+BENCHMARK (BM_ScreenPaint)->Apply (segmentCounts);
+
+} // namespace
+} // namespace bench
+} // namespace brevicue
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    brevicue::bench::screens.clear();
+    return 0;
+}
