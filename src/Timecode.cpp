@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -147,9 +148,16 @@ TimecodeValue parseSeparatedFields (std::string_view text)
     return { fields[0], fields[1], fields[2], fields[3] };
 }
 
-juce::String twoDigits (int number)
+/** Writes max (0, number) in decimal, padded on the left with '0' to at least two digits, and
+    returns the end of what it wrote (at most ten characters). */
+char* twoDigits (char* out, int number)
 {
-    return juce::String (std::max (0, number)).paddedLeft ('0', 2);
+    const auto value = std::max (0, number);
+
+    if (value < 10)
+        *out++ = '0';
+
+    return std::to_chars (out, out + 10, value).ptr;
 }
 
 juce::int64 wholeSecondsOf (const TimecodeValue& value)
@@ -304,8 +312,17 @@ juce::String Timecode::normalizeInput (const juce::String& text, const FrameRate
 
 juce::String Timecode::format (const TimecodeValue& value, bool dropFrame)
 {
-    return twoDigits (value.hours) + ":" + twoDigits (value.minutes) + ":" + twoDigits (value.seconds) +
-           (dropFrame ? ";" : ":") + twoDigits (value.frames);
+    // Written into one buffer: the timeline rebuild formats two timecodes per segment, and joining
+    // seven small Strings cost an allocation each.
+    char text[4 * 10 + 3];
+    auto* end = twoDigits (text, value.hours);
+    *end++ = ':';
+    end = twoDigits (end, value.minutes);
+    *end++ = ':';
+    end = twoDigits (end, value.seconds);
+    *end++ = dropFrame ? ';' : ':';
+    end = twoDigits (end, value.frames);
+    return juce::String (text, static_cast<size_t> (end - text));
 }
 
 double Timecode::toSeconds (const juce::String& text, const FrameRateOption& rate)
