@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,11 @@ struct TimelineCase
     double totalSeconds;
 };
 
+void PrintTo (const TimelineCase& c, std::ostream* os)
+{
+    *os << c.description;
+}
+
 class TimelineTest : public ::testing::TestWithParam<TimelineCase>
 {
 };
@@ -147,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P (Chaining, TimelineTest, ::testing::Values (
     TimelineCase { "StandaloneDurationSegmentRunsFromItsOwnStart",
         { timecodes ("00:00:00:00", "00:00:10:00"), lasting (5.0, "00:01:00:00", false) },
         { { "00:00:00:00", "00:00:10:00", 10.0 }, { "00:01:00:00", "00:01:05:00", 5.0 } }, 10.0 },
+    // 7.3 s ends between two frames at 24 fps: the next segment is measured from 17.3 s, not
+    // from the 17.2917 s that its start timecode reads.
+    TimelineCase { "ChainCarriesExactSecondsNotFrames",
+        { timecodes ("00:00:00:00", "00:00:10:00"), lasting (7.3), timecodes ("00:00:00:00", "00:00:20:00") },
+        { { "00:00:00:00", "00:00:10:00", 10.0 }, { "00:00:10:00", "00:00:17:07", 7.3 },
+          { "00:00:17:07", "00:00:20:00", 2.7 } }, 20.0 },
     // The chain carries exact seconds: 10.25 s shows as 00:00:10:06 at 25 fps (10.24 s), yet the
     // next segment's length is measured from 10.25 s, and the drop-frame segment picks it up at
     // its nearest frame.
@@ -433,6 +445,11 @@ struct NotificationCase
     std::function<void (AppState&)> operation;
     int expectedCallbacks;
 };
+
+void PrintTo (const NotificationCase& c, std::ostream* os)
+{
+    *os << c.description;
+}
 
 class NotificationTest : public ::testing::TestWithParam<NotificationCase>
 {

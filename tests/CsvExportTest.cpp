@@ -238,10 +238,13 @@ TEST (CsvExportTest, SegmentNameIsQuotedInItsRow)
 {
     AppState state;
     state.updateActiveSegment ([] (SegmentData& s) { s.name = "Car \"crash\", take 2\r\nalt"; });
+    state.addSegment();
+    state.updateActiveSegment ([] (SegmentData& s) { s.name = "old\rmac"; });
 
     const auto csv = state.buildCsvExport();
 
     EXPECT_TRUE (csv.contains ("\n\"Car \"\"crash\"\", take 2\nalt\",TRUE,Timecode,")) << csv;
+    EXPECT_TRUE (csv.contains ("\n\"old\nmac\",TRUE,Timecode,")) << csv;
     EXPECT_FALSE (csv.containsChar ('\r'));
 }
 
