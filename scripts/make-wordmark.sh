@@ -7,9 +7,8 @@ font="${1:-/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf}"
 out="${here}/resources/quorlend_logo.png"
 
 convert -size 1600x118 xc:none \
-    -font "${font}" -fill white -pointsize 104 -kerning 18 \
-    -gravity west -annotate +6+0 'QUORLEND' \
-    -fill white -draw 'roundrectangle 1010,52 1590,64 6,6' \
+    -font "${font}" -fill white -stroke white -strokewidth 3 -pointsize 112 -kerning 40 \
+    -gravity west -annotate +8+0 'QUORLEND' \
     -define png:color-type=6 -depth 8 -strip \
     "PNG32:${out}"
 identify "${out}"
