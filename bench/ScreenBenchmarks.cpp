@@ -60,7 +60,8 @@ struct Screen
     MainComponent component;
     AppState& state { MainComponentTestAccess::stateOf (component) };
     DeliveryProbe probe { state };
-    juce::Image canvas { juce::Image::RGB, component.getWidth(), component.getHeight(), true };
+    // The window's own back buffer is ARGB wherever the X server allows it, as here.
+    juce::Image canvas { juce::Image::ARGB, component.getWidth(), component.getHeight(), true };
     bool tempoFlip = false;
 
     /** A tempo typed into the active segment: a real change, so every refresh has work to do. */

@@ -1,15 +1,16 @@
 // Launches a GUI program on an X server of its own and reports how long it took to put its first
 // pixels into a real top-level window, and how much memory it holds once it has sat idle.
 //
-//   brevicue_launch_timer [--idle-ms N] [--timeout-ms N] -- program [arguments...]
+//   brevicue_launch_timer [--idle-ms N] [--timeout-ms N] [--verbose] -- program [arguments...]
 //
 // Prints one line: map_ms=... first_paint_ms=... peak_rss_kib=... rss_kib=... windows=...
 //
 // Every top-level window created on the server is taken to be the program's, so run it on a
-// server nobody else uses (xvfb-run -a). The clock starts just before fork(). A damage object is
-// attached to each top-level window as soon as it is created, so no drawing can slip past between
-// mapping and watching. The framework maps a first window, destroys it and maps a replacement;
-// the figures are those of the window still alive at the end.
+// server nobody else uses, without a window manager or compositor (xvfb-run -a). The clock starts
+// just before fork(). All drawing on the screen is watched from before the launch, so none can
+// slip past; the first paint is the first drawing inside a window after that window was mapped.
+// The framework maps a first window, destroys it and maps a replacement; the figures are those of
+// the window still alive at the end.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -37,15 +38,34 @@ struct Options
 {
     int idleMs = 3000;
     int timeoutMs = 20000;
+    bool verbose = false;
     std::vector<char*> command;
+};
+
+struct Box
+{
+    int x = 0, y = 0, width = 0, height = 0;
+
+    bool overlaps (const Box& other) const
+    {
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height
+               && other.y < y + height;
+    }
 };
 
 struct WindowTimes
 {
-    Damage damage = 0;
+    Box geometry;
+    long mappedAt = -1; // position in the event stream
     double mappedMs = -1.0;
-    double firstDamageMs = -1.0;
     bool destroyed = false;
+};
+
+struct DrawingEvent
+{
+    long position = 0;
+    double ms = 0.0;
+    Box area;
 };
 
 double millisecondsSince (Clock::time_point start)
@@ -59,6 +79,12 @@ bool parseOptions (int argc, char** argv, Options& options)
 
     for (; index < argc && std::strcmp (argv[index], "--") != 0; ++index)
     {
+        if (std::strcmp (argv[index], "--verbose") == 0)
+        {
+            options.verbose = true;
+            continue;
+        }
+
         if (index + 1 >= argc)
             return false;
 
@@ -87,6 +113,14 @@ void internWindowManagerAtoms (Display* display)
 
     for (const auto* name : names)
         XInternAtom (display, name, False);
+}
+
+/** Windows come and go while they are watched: one may be gone before its damage object is made,
+    and input-only windows cannot carry one. Those requests fail harmlessly, so their errors are
+    ignored instead of ending the program as Xlib's default handler would. */
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
 }
 
 pid_t launch (const Options& options)
@@ -134,25 +168,50 @@ void stop (pid_t pid)
     waitpid (pid, nullptr, 0);
 }
 
+/** Follows the top-level windows and every drawing on the screen, in the server's order. */
 class EventWatcher
 {
 public:
-    EventWatcher (Display* displayToUse, int damageEventBase)
+    EventWatcher (Display* displayToUse, int damageEventBase, bool logEvents)
         : display (displayToUse)
+        , root (DefaultRootWindow (displayToUse))
         , damageNotify (damageEventBase + XDamageNotify)
+        , verbose (logEvents)
     {
     }
 
-    void handle (const XEvent& event, double nowMs)
+    void handle (XEvent& event, double nowMs)
     {
-        if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow (display))
-            watch (event.xcreatewindow.window);
-        else if (event.type == MapNotify && event.xmap.event == DefaultRootWindow (display))
-            windows[event.xmap.window].mappedMs = nowMs;
-        else if (event.type == DestroyNotify && event.xdestroywindow.event == DefaultRootWindow (display))
+        ++position;
+        log (event, nowMs);
+
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root)
+        {
+            const auto& created = event.xcreatewindow;
+            windows[created.window].geometry = { created.x, created.y, created.width, created.height };
+        }
+        else if (event.type == ConfigureNotify && event.xconfigure.event == root)
+        {
+            const auto& configured = event.xconfigure;
+            windows[configured.window].geometry = { configured.x, configured.y, configured.width,
+                                                    configured.height };
+        }
+        else if (event.type == MapNotify && event.xmap.event == root)
+        {
+            auto& times = windows[event.xmap.window];
+            times.mappedAt = position;
+            times.mappedMs = nowMs;
+        }
+        else if (event.type == DestroyNotify && event.xdestroywindow.event == root)
+        {
             windows[event.xdestroywindow.window].destroyed = true;
+        }
         else if (event.type == damageNotify)
-            noteDamage (reinterpret_cast<const XDamageNotifyEvent&> (event), nowMs);
+        {
+            const auto& damage = reinterpret_cast<XDamageNotifyEvent&> (event);
+            drawings.push_back ({ position, nowMs, { damage.area.x, damage.area.y, damage.area.width,
+                                                     damage.area.height } });
+        }
     }
 
     /** The last mapped top-level window still alive, or nullptr. */
@@ -160,44 +219,55 @@ public:
     {
         const WindowTimes* found = nullptr;
 
-        for (const auto& [window, times] : windows)
-            if (! times.destroyed && times.mappedMs >= 0.0 && (found == nullptr || times.mappedMs > found->mappedMs))
+        for (const auto& entry : windows)
+        {
+            const auto& times = entry.second;
+            if (! times.destroyed && times.mappedAt >= 0 && (found == nullptr || times.mappedAt > found->mappedAt))
                 found = &times;
-
+        }
         return found;
+    }
+
+    /** When the first drawing into that window after its mapping reached the screen; -1 if none. */
+    double firstPaintMs (const WindowTimes& window) const
+    {
+        for (const auto& drawing : drawings)
+            if (drawing.position > window.mappedAt && drawing.area.overlaps (window.geometry))
+                return drawing.ms;
+
+        return -1.0;
     }
 
     size_t windowCount() const { return windows.size(); }
 
 private:
-    void watch (Window window)
+    void log (const XEvent& event, double nowMs) const
     {
-        auto& times = windows[window];
-        times.damage = XDamageCreate (display, window, XDamageReportNonEmpty);
-    }
-
-    void noteDamage (const XDamageNotifyEvent& event, double nowMs)
-    {
-        auto found = windows.find (event.drawable);
-        if (found == windows.end())
+        if (! verbose)
             return;
 
-        auto& times = found->second;
-        if (times.firstDamageMs < 0.0 && times.mappedMs >= 0.0)
-            times.firstDamageMs = nowMs;
-
-        // Only the first drawing matters: acknowledge it and stop listening to this window.
-        XDamageSubtract (display, event.damage, None, None);
-        if (times.firstDamageMs >= 0.0 && times.damage != 0)
+        if (event.type == damageNotify)
         {
-            XDamageDestroy (display, times.damage);
-            times.damage = 0;
+            const auto& area = reinterpret_cast<const XDamageNotifyEvent&> (event).area;
+            std::fprintf (stderr, "%9.2f ms  drawing %dx%d at %d,%d\n", nowMs, area.width, area.height, area.x, area.y);
+        }
+        else if (event.type == CreateNotify || event.type == MapNotify || event.type == DestroyNotify
+                 || event.type == ConfigureNotify || event.type == UnmapNotify)
+        {
+            static const char* const names[] = { "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                                                  "", "create", "destroy", "unmap", "map", "", "", "configure" };
+            // Every one of these events names the window concerned right after the event window.
+            std::fprintf (stderr, "%9.2f ms  %s 0x%lx\n", nowMs, names[event.type], event.xcreatewindow.window);
         }
     }
 
     Display* display;
+    Window root;
     int damageNotify;
+    bool verbose;
+    long position = 0;
     std::map<Window, WindowTimes> windows;
+    std::vector<DrawingEvent> drawings;
 };
 
 /** Handles every event that arrives within `durationMs`; returns false if the program ended. */
@@ -217,7 +287,7 @@ bool pumpEvents (Display* display, EventWatcher& watcher, Clock::time_point star
         if (waitpid (pid, nullptr, WNOHANG) == pid)
             return false;
 
-        if (const auto* window = watcher.survivor(); window != nullptr && window->firstDamageMs >= 0.0)
+        if (const auto* window = watcher.survivor(); window != nullptr && watcher.firstPaintMs (*window) >= 0.0)
             return true;
 
         poll (&connection, 1, 5);
@@ -250,7 +320,7 @@ int main (int argc, char** argv)
     Options options;
     if (! parseOptions (argc, argv, options))
     {
-        std::fprintf (stderr, "usage: %s [--idle-ms N] [--timeout-ms N] -- program [arguments...]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s [--idle-ms N] [--timeout-ms N] [--verbose] -- program [arguments...]\n", argv[0]);
         return 2;
     }
 
@@ -269,11 +339,15 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    XSetErrorHandler (ignoreXError);
     internWindowManagerAtoms (display);
     XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+    // Without a compositor every window draws into the screen, so the root's damage object sees
+    // all drawing, already before any window of the program exists.
+    XDamageCreate (display, DefaultRootWindow (display), XDamageReportRawRectangles);
     XSync (display, False);
 
-    EventWatcher watcher (display, damageEventBase);
+    EventWatcher watcher (display, damageEventBase, options.verbose);
     const auto start = Clock::now();
     const auto pid = launch (options);
 
@@ -283,20 +357,22 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // The window that is painted first may still be replaced: the figures are taken from the one
+    // alive after the idle period.
+    idle (display, watcher, start, options.idleMs);
+    const auto [peakKib, currentKib] = residentMemoryKib (pid);
+    stop (pid);
+
     const auto* window = watcher.survivor();
-    if (window == nullptr || window->firstDamageMs < 0.0)
+    const auto firstPaintMs = window != nullptr ? watcher.firstPaintMs (*window) : -1.0;
+
+    if (firstPaintMs < 0.0)
     {
-        stop (pid);
         std::fprintf (stderr, "no painted window within %d ms\n", options.timeoutMs);
         return 1;
     }
 
     const auto mappedMs = window->mappedMs;
-    const auto firstPaintMs = window->firstDamageMs;
-
-    idle (display, watcher, start, options.idleMs);
-    const auto [peakKib, currentKib] = residentMemoryKib (pid);
-    stop (pid);
 
     std::printf ("map_ms=%.2f first_paint_ms=%.2f peak_rss_kib=%ld rss_kib=%ld windows=%zu\n", mappedMs,
                  firstPaintMs, peakKib, currentKib, watcher.windowCount());

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the Release benchmarks and runs all of them: the core (timecode, calculation, timeline
+# rebuild, exports), the main screen (edit, refresh, full repaint) and the start-up comparison
+# with a bare framework window. Prints the medians against the performance budgets and keeps the
+# raw results in build/bench/results/.
+#
+#   scripts/bench.sh            5 repetitions of each benchmark, 9 launches of each program
+#   scripts/bench.sh --quick    1 repetition, 3 launches (a smoke run, not for the figures)
+#
+# Growing the 10,000-segment fixtures goes through the state's public operations and takes about
+# half a minute per benchmark program; the whole run takes a few minutes.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${root}/build/bench"
+results="${build}/results"
+
+repetitions=5
+launches=9
+if [ "${1:-}" = "--quick" ]; then
+    repetitions=1
+    launches=3
+fi
+
+bash "${root}/scripts/install-deps.sh"
+cmake -S "${root}" -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBREVICUE_BUILD_TESTS=OFF -DBREVICUE_BUILD_BENCHMARKS=ON > /dev/null
+cmake --build "${build}" --target brevicue_bench_core brevicue_bench_screen brevicue_bare_window \
+    brevicue_launch_timer Brevicue
+
+mkdir -p "${results}"
+options=(--benchmark_repetitions="${repetitions}" --benchmark_report_aggregates_only=true
+         --benchmark_out_format=json)
+
+echo "=== Core: timecode, calculation, timeline rebuild, exports"
+"${build}/bench/brevicue_bench_core" "${options[@]}" --benchmark_out="${results}/core.json"
+
+# The screen needs the framework's desktop; a virtual display of its own keeps the measurement
+# away from whatever else a desktop session is doing.
+echo "=== Screen: one edit through the state, change delivery, refresh and full repaint"
+xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp' \
+    "${build}/bench/brevicue_bench_screen" "${options[@]}" --benchmark_out="${results}/screen.json"
+
+echo "=== Start-up: first painted frame and peak memory next to a bare framework window"
+bash "${root}/scripts/startup.sh" "${build}" "${launches}" | tee "${results}/startup.txt"
+
+echo "=== Budgets (medians)"
+python3 "${root}/bench/budgets.py" "${results}/core.json" "${results}/screen.json" | tee "${results}/budgets.txt"
+grep -E "^(first paint|peak memory):" "${results}/startup.txt" || true
+echo "Raw results: ${results}"
