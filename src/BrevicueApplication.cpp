@@ -1,11 +1,31 @@
 #include "BrevicueApplication.h"
 
+#include "BinaryData.h"
 #include "DockIcon.h"
 #include "MainComponent.h"
 #include "MainWindowSizing.h"
 
 namespace brevicue
 {
+
+namespace
+{
+/** Gives the window the application icon: on the native window, where the desktop's task bar and
+    window switcher show it, and on the framework's own title bar should the window ever draw one. */
+void showApplicationIcon (juce::DocumentWindow& window)
+{
+    const auto icon =
+        juce::ImageCache::getFromMemory (BinaryData::brevicue_icon_png, BinaryData::brevicue_icon_pngSize);
+
+    if (!icon.isValid())
+        return;
+
+    window.setIcon (icon);
+
+    if (auto* peer = window.getPeer())
+        peer->setIcon (icon);
+}
+} // namespace
 
 BrevicueApplication::~BrevicueApplication()
 {
@@ -54,6 +74,9 @@ MainWindow::MainWindow (juce::String name)
     setContentOwned (new MainComponent(), true);
     sizeToDisplay();
     setVisible (true);
+
+    // After the last change that rebuilds the native window (title bar and resizing above).
+    showApplicationIcon (*this);
 }
 
 void MainWindow::sizeToDisplay()
@@ -66,7 +89,7 @@ void MainWindow::sizeToDisplay()
     {
         const auto area = display->userArea;
         userArea = std::make_unique<WindowRect> (
-            WindowRect { area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+            WindowRect{ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
     }
 
     const auto sizing = computeMainWindowSizing (userArea.get(), getWidth(), getHeight());

@@ -202,6 +202,19 @@ juce::File firstExistingFile (std::initializer_list<juce::File> candidates)
     return {};
 }
 
+/** The file of the running program. On Linux the framework derives it from argv[0], which is a bare
+    name when the program was started through PATH, as a desktop entry starts it; the kernel's link
+    to the running image names the real file however the program was called. */
+juce::File getRunningExecutableFile()
+{
+#if JUCE_LINUX
+    const auto image = juce::File ("/proc/self/exe").getLinkedTarget();
+    if (image.existsAsFile())
+        return image;
+#endif
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+}
+
 juce::Typeface::Ptr loadTypeface (const void* data, int size)
 {
     return juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
@@ -766,7 +779,7 @@ void MainComponent::writeCsvExport (const juce::File& file)
 juce::File MainComponent::findPackagedManualFile()
 {
     return detail::findManualFileFrom (juce::File::getSpecialLocation (juce::File::currentApplicationFile),
-                                       juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+                                       getRunningExecutableFile());
 }
 
 void MainComponent::openManual()

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Starts an installed Brevicue under the current (bare, window-manager-free) X display, clicks its
+# Help button and checks what the program did, through a stand-in xdg-open first on PATH that
+# records the document it was asked to open:
+#
+#   help-opens-manual.sh <expected manual file> <program> [args...]
+#       Help must open exactly that file, and the window must carry the 256 px application icon.
+#   help-opens-manual.sh --missing <program> [args...]
+#       Help must open nothing and show the "Help" message box instead.
+#
+# <program> is looked up on PATH like a desktop launcher does, so a bare name tests the start
+# through PATH.
+set -euo pipefail
+
+expected="$1"
+shift
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "help-opens-manual: needs an X display" >&2
+    exit 1
+fi
+
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+    [ -n "${pid}" ] && kill "${pid}" 2> /dev/null
+    rm -rf "${work}"
+}
+trap cleanup EXIT
+
+mkdir -p "${work}/fakebin"
+cat > "${work}/fakebin/xdg-open" << 'FAKE'
+#!/bin/sh
+printf '%s\n' "$@" >> "${BREVICUE_OPENED_LOG}"
+FAKE
+chmod +x "${work}/fakebin/xdg-open"
+opened="${work}/opened.txt"
+
+fail() {
+    echo "help-opens-manual: $*" >&2
+    echo "--- program output" >&2
+    grep -v 'BadAtom' "${work}/program.log" | tail -20 >&2 || true
+    exit 1
+}
+
+# The program runs from a neutral folder, so nothing is found relative to the caller's one.
+(cd "${work}" && PATH="${work}/fakebin:${PATH}" BREVICUE_OPENED_LOG="${opened}" \
+    exec "$@" > "${work}/program.log" 2>&1) &
+pid=$!
+
+window=""
+for _ in $(seq 1 100); do
+    window="$(xdotool search --pid "${pid}" --name '^Brevicue$' 2> /dev/null | tail -1 || true)"
+    [ -n "${window}" ] && break
+    kill -0 "${pid}" 2> /dev/null || fail "the program ended before showing its window"
+    sleep 0.1
+done
+[ -n "${window}" ] || fail "no window titled Brevicue appeared"
+sleep 1
+
+eval "$(xdotool getwindowgeometry --shell "${window}")"
+# Help is the fourth footer button: 684 px from the left and 52 px above the bottom edge to its
+# centre (118 x 44, with 20 px below the footer), whatever height the window opened with.
+help_x=$((X + 684 + 59))
+help_y=$((Y + HEIGHT - 52))
+xdotool mousemove "${help_x}" "${help_y}" click 1
+
+if [ "${expected}" = "--missing" ]; then
+    box=""
+    for _ in $(seq 1 100); do
+        box="$(xdotool search --pid "${pid}" --name '^Help$' 2> /dev/null | tail -1 || true)"
+        [ -n "${box}" ] && break
+        sleep 0.1
+    done
+    [ -n "${box}" ] || fail "no \"Help\" message box appeared without a manual"
+    [ ! -e "${opened}" ] || fail "something was opened without a manual: $(cat "${opened}")"
+    echo "help-opens-manual: no manual, the \"Help\" message box is shown"
+    exit 0
+fi
+
+for _ in $(seq 1 100); do
+    [ -s "${opened}" ] && break
+    sleep 0.1
+done
+[ -s "${opened}" ] || fail "Help opened nothing (expected ${expected})"
+actual="$(cat "${opened}")"
+[ "${actual}" = "${expected}" ] || fail "Help opened '${actual}', expected '${expected}'"
+echo "help-opens-manual: Help opened ${actual}"
+
+icon_size="$(xprop -id "${window}" -f _NET_WM_ICON 32c _NET_WM_ICON | sed -n 's/^_NET_WM_ICON(CARDINAL) = \([0-9]*\), \([0-9]*\),.*/\1x\2/p')"
+[ "${icon_size}" = "256x256" ] || fail "the window's icon is '${icon_size}', expected 256x256"
+echo "help-opens-manual: the window carries the ${icon_size} application icon"
