@@ -14,7 +14,7 @@ packages=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # a virtual display for GUI tests, and tools to drive the real window from outside
-    xvfb xauth x11-utils xdotool xclip
+    xvfb xauth x11-utils xdotool xclip imagemagick
     # packaging checks
     desktop-file-utils dpkg-dev
 )

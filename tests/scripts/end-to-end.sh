@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# A session in the real application window, driven from outside like a person would: type a start
+# and an end, switch to Tempo mode, add a hit point, copy the result and compare the clipboard,
+# take a screenshot, export a CSV through the save dialog (a .txt name, which the export turns
+# into .csv) and compare the file byte for byte, and close the window.
+#   end-to-end.sh <application> <brevicue_xtool> <output folder>
+set -euo pipefail
+app="$1"
+xtool="$2"
+out="$3"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/scripts/window-driver.sh
+source "${here}/window-driver.sh"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "end-to-end: needs an X display (run the suite under xvfb-run)" >&2
+    exit 1
+fi
+
+mkdir -p "${out}"
+scratch="$(mktemp -d)"
+trap 'stop_app; rm -rf "${scratch}"' EXIT
+# A private home: the save dialog opens in its Documents folder.
+export HOME="${scratch}/home"
+mkdir -p "${HOME}/Documents"
+DRIVER_LOG="${out}/end-to-end-app.log"
+
+fail() {
+    echo "end-to-end: $*" >&2
+    exit 1
+}
+
+start_app "${app}" "${xtool}"
+
+replace_field $(start_field) "00:00:01:00"
+replace_field $(end_field) "00:00:09:00"
+click $(mode_button 1)
+click $(add_hit_point_button)
+click $(copy_result_button)
+
+printf -- '--- Segment 1 ---\nResult: 240.000 BPM\nExact BPM: 240.0000\nRounded: 240 BPM\n\n--- Segment 2 ---\nResult: 0 BPM\nDuration is zero' > "${scratch}/expected-clipboard.txt"
+xclip -o -selection clipboard > "${scratch}/clipboard.txt"
+cmp "${scratch}/expected-clipboard.txt" "${scratch}/clipboard.txt" \
+    || { diff "${scratch}/expected-clipboard.txt" "${scratch}/clipboard.txt" || true; fail "clipboard text differs"; }
+echo "end-to-end: clipboard summary as expected"
+
+screenshot_window "${out}/end-to-end.png"
+echo "end-to-end: screenshot ${out}/end-to-end.png"
+
+if command -v zenity > /dev/null || command -v kdialog > /dev/null; then
+    echo "end-to-end: a native save dialog is installed; the CSV part drives the framework's own dialog only, skipped"
+else
+    click $(export_csv_button)
+    dialog=""
+    for _ in $(seq 1 50); do
+        dialog="$(xdotool search --pid "${driver_pid}" --name '^Export CSV$' 2> /dev/null | tail -1 || true)"
+        [ -n "${dialog}" ] && break
+        sleep 0.1
+    done
+    [ -n "${dialog}" ] || fail "the save dialog did not appear"
+    sleep 0.5
+    # The dialog's file name box, then Return to save.
+    eval "$(xdotool getwindowgeometry --shell "${dialog}" | sed 's/^/DIALOG_/')"
+    xdotool mousemove "$((DIALOG_X + 307))" "$((DIALOG_Y + DIALOG_HEIGHT - 62))" click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "cue_list.txt"
+    xdotool key Return
+    for _ in $(seq 1 50); do
+        [ -f "${HOME}/Documents/cue_list.csv" ] && break
+        sleep 0.1
+    done
+    [ -f "${HOME}/Documents/cue_list.csv" ] || fail "no cue_list.csv was written"
+    [ ! -e "${HOME}/Documents/cue_list.txt" ] || fail "the .txt name was written as well"
+
+    {
+        printf 'segment_name,timeline_included,mode,start_timecode,end_timecode,duration_seconds,fps,time_signature,tempo_bpm,bars,result_type,marker_note,timeline_total_timecode,timeline_total_seconds\r\n'
+        printf 'Segment 1,TRUE,Timecode,00:00:01:00,00:00:09:00,8.000,24,4/4,120.000,8,Tempo,240.000 BPM,,\r\n'
+        printf 'Segment 2,TRUE,Timecode,00:00:09:00,00:00:09:00,0.000,24,4/4,120.000,8,Tempo,0 BPM,,\r\n'
+        printf 'TIMELINE TOTAL,,,,,,,,,,Summary,,00:00:08:00,8.000'
+    } > "${scratch}/expected.csv"
+    cmp "${scratch}/expected.csv" "${HOME}/Documents/cue_list.csv" \
+        || { diff "${scratch}/expected.csv" "${HOME}/Documents/cue_list.csv" | cat -A || true; fail "CSV differs"; }
+    echo "end-to-end: CSV file as expected"
+fi
+
+
+close_app || fail "closing the window did not end the application cleanly"
+echo "end-to-end: passed"

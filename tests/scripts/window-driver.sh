@@ -1,0 +1,91 @@
+# Drives the real Brevicue window from outside, as a person would: xdotool for the mouse and the
+# keyboard, xclip for the clipboard, ImageMagick's import for screenshots. Sourced by the
+# end-to-end test and the manual's screenshot script.
+#
+# Positions are the main screen's layout at a content width of 1280: everything above the result
+# area keeps its place at any height, and the footer and the segment list's buttons follow the
+# bottom edge.
+
+driver_app=""
+driver_xtool=""
+driver_pid=""
+driver_holder=""
+driver_window=""
+X=0
+Y=0
+WIDTH=0
+HEIGHT=0
+
+# start_app <application> <brevicue_xtool>
+start_app() {
+    driver_app="$1"
+    driver_xtool="$2"
+    "${driver_xtool}" hold &
+    driver_holder=$!
+    "${driver_app}" > "${DRIVER_LOG:-/dev/null}" 2>&1 &
+    driver_pid=$!
+    for _ in $(seq 1 100); do
+        driver_window="$(xdotool search --pid "${driver_pid}" --name '^Brevicue$' 2> /dev/null | tail -1 || true)"
+        [ -n "${driver_window}" ] && break
+        sleep 0.1
+    done
+    [ -n "${driver_window}" ] || { echo "driver: the Brevicue window did not appear" >&2; return 1; }
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "${driver_window}")"
+}
+
+stop_app() {
+    [ -n "${driver_pid}" ] && kill "${driver_pid}" 2> /dev/null
+    [ -n "${driver_holder}" ] && kill "${driver_holder}" 2> /dev/null
+    driver_pid=""
+    driver_holder=""
+}
+
+# close_app: the close button's request; fails if the application does not quit by itself.
+close_app() {
+    "${driver_xtool}" close "${driver_window}"
+    for _ in $(seq 1 50); do
+        if ! kill -0 "${driver_pid}" 2> /dev/null; then
+            wait "${driver_pid}"
+            local status=$?
+            driver_pid=""
+            stop_app
+            return "${status}"
+        fi
+        sleep 0.1
+    done
+    echo "driver: the application did not quit after the close request" >&2
+    return 1
+}
+
+# click <x> <y>: a click at a position in the window's content.
+click() {
+    xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+    sleep 0.3
+}
+
+# replace_field <x> <y> <text>: click into an editor, replace its text and press Return.
+replace_field() {
+    click "$1" "$2"
+    xdotool key ctrl+a
+    xdotool type --delay 25 "$3"
+    xdotool key Return
+    sleep 0.3
+}
+
+# Centres of the controls (content coordinates).
+start_field() { echo "403 224"; }
+end_field() { echo "644 224"; }
+tempo_field() { echo "750 412"; }
+mode_button() { echo "$((294 + 113 + 238 * $1)) 321"; } # 0 Bars / Beats .. 3 Perfect Fit
+add_hit_point_button() { echo "139 $((HEIGHT - 72))"; }
+segment_row() { echo "120 $((108 + 48 + 30 + 60 * $1))"; } # row 0 is the first segment
+chain_toggle() { echo "$((14 + 16 + 194)) $((108 + 48 + 30 + 60 * $1))"; }
+copy_result_button() { echo "475 $((HEIGHT - 52))"; }
+export_csv_button() { echo "609 $((HEIGHT - 52))"; }
+musical_mode_button() { echo "1176 $((HEIGHT - 52))"; }
+
+# screenshot_window <file.png>
+screenshot_window() {
+    import -window "${driver_window}" "$1"
+}
