@@ -11,8 +11,8 @@ packages=(
     libxrender-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev
     # embedded typefaces
     fonts-inter-variable fonts-jetbrains-mono
-    # tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmarks (the start-up timer watches drawing through the X DAMAGE extension)
+    googletest libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libxfixes-dev
     # a virtual display for GUI tests, and tools to drive the real window from outside
     xvfb xauth x11-utils xdotool xclip imagemagick
     # packaging checks
