@@ -16,6 +16,9 @@ namespace brevicue
 
 namespace
 {
+/** Editor property: the id of the segment whose value the editor shows. */
+const juce::Identifier editedSegmentIdProperty { "brevicueEditedSegmentId" };
+
 /** The fixed pixel amounts of the screen; layout and painting both read them, so they agree. */
 struct LayoutMetrics
 {
@@ -526,7 +529,7 @@ void MainComponent::updateTimecodeField (
             return;
 
         const auto text = Timecode::sanitizeInput (editor.getText());
-        appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, text); });
+        editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, text); });
     };
 
     editor.onReturnKey = [this, &editor, setter] { commitTimecodeField (editor, setter); };
@@ -548,7 +551,7 @@ void MainComponent::updateDoubleField (juce::TextEditor& editor,
             return;
 
         const auto value = readDecimalText (trimmed);
-        appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, value); });
+        editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, value); });
     };
 
     editor.onReturnKey = [this, &editor, setter] { commitDecimalField (editor, setter); };
@@ -564,7 +567,7 @@ void MainComponent::updateIntegerField (juce::TextEditor& editor,
             return;
 
         const auto value = readIntegerText (editor.getText().trim());
-        appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, value); });
+        editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, value); });
     };
 
     editor.onReturnKey = [this, &editor, setter] { commitIntegerField (editor, setter); };
@@ -577,9 +580,13 @@ void MainComponent::commitTimecodeField (
     if (isRefreshing)
         return;
 
-    const auto rate = findFrameRate (appState.getActiveSegment().frameRateLabel);
+    const auto index = findEditedSegmentIndex (editor);
+    if (index < 0)
+        return;
+
+    const auto rate = findFrameRate (appState.getSegments()[(size_t) index].frameRateLabel);
     const auto committed = Timecode::normalizeInput (editor.getText(), rate);
-    appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, committed); });
+    editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, committed); });
     editor.setText (committed, false);
 }
 
@@ -589,9 +596,12 @@ void MainComponent::commitDecimalField (juce::TextEditor& editor,
     if (isRefreshing)
         return;
 
+    if (findEditedSegmentIndex (editor) < 0)
+        return;
+
     const auto value = readDecimalText (editor.getText().trim());
     const auto shown = formatThreeDecimals (value);
-    appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, value); });
+    editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, value); });
     editor.setText (shown, false);
 }
 
@@ -601,8 +611,11 @@ void MainComponent::commitIntegerField (juce::TextEditor& editor,
     if (isRefreshing)
         return;
 
+    if (findEditedSegmentIndex (editor) < 0)
+        return;
+
     const auto value = readIntegerText (editor.getText().trim());
-    appState.updateActiveSegment ([&] (SegmentData& s) { setter (s, value); });
+    editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, value); });
     editor.setText (juce::String (value), false);
 }
 
@@ -613,6 +626,36 @@ void MainComponent::syncEditorText (juce::TextEditor& editor, const juce::String
         return;
 
     editor.setText (text, false);
+    editor.getProperties().set (editedSegmentIdProperty, appState.getActiveSegment().id);
+}
+
+// A field's text belongs to the segment that was active when the field was last filled. The
+// framework delivers "focus lost" asynchronously, after the click that took the focus away has
+// been handled; when that click made another segment active (a row of the segment list), the
+// commit must still land in the segment the user was typing into, not in the newly active one.
+// Segment ids are unique within the list (each new one continues from the last), so the id finds
+// the segment again even after others were added or removed; a segment that is gone takes no
+// commit.
+int MainComponent::findEditedSegmentIndex (const juce::TextEditor& editor) const
+{
+    const auto* storedId = editor.getProperties().getVarPointer (editedSegmentIdProperty);
+    if (storedId == nullptr)
+        return appState.getActiveIndex();
+
+    const int id = static_cast<int> (*storedId);
+    const auto& segments = appState.getSegments();
+    const auto found = std::find_if (segments.begin(), segments.end(),
+                                     [id] (const SegmentData& segment) { return segment.id == id; });
+    return found == segments.end() ? -1 : static_cast<int> (std::distance (segments.begin(), found));
+}
+
+void MainComponent::editSegmentShownIn (const juce::TextEditor& editor, const AppState::SegmentEdit& edit)
+{
+    const auto index = findEditedSegmentIndex (editor);
+    if (index == appState.getActiveIndex())
+        appState.updateActiveSegment (edit);
+    else if (index >= 0)
+        appState.updateSegment (index, edit);
 }
 
 void MainComponent::nudgeTempoField (double delta)

@@ -87,6 +87,8 @@ private:
                              const std::function<void (SegmentData&, double)>& setter);
     void commitIntegerField (juce::TextEditor& editor, const std::function<void (SegmentData&, int)>& setter);
     void syncEditorText (juce::TextEditor& editor, const juce::String& text);
+    int findEditedSegmentIndex (const juce::TextEditor& editor) const;
+    void editSegmentShownIn (const juce::TextEditor& editor, const AppState::SegmentEdit& edit);
     void nudgeTempoField (double delta);
     void nudgeBarsField (int delta);
     void refreshEnabledStates();

@@ -285,3 +285,41 @@ TEST_F (FieldEditing, LeavingATimecodeFieldCommitsIt)
     EXPECT_EQ (access.segment().endTimecode, "00:00:02:00");
     EXPECT_EQ (access.endEditor().getText(), "00:00:02:00");
 }
+
+// Leaving a field is reported after the click that took the focus away has been handled. When
+// that click activated another segment (a row of the segment list) or removed the one being typed
+// into, the commit must not land in whichever segment is active by then.
+TEST_F (FieldEditing, LeavingAFieldByActivatingAnotherSegmentCommitsIntoTheSegmentTypedInto)
+{
+    access.state().addSegment();
+    pumpMessageLoop();
+    ASSERT_EQ (access.state().getActiveIndex(), 1);
+
+    type (access.endEditor(), "00:00:25:00");
+    component.unfocusAllComponents(); // the mouse-down on another row...
+    access.state().setActiveIndex (0); // ...and its mouse-up, before the focus loss arrives
+    pumpMessageLoop();
+
+    const auto& segments = access.state().getSegments();
+    EXPECT_EQ (segments[1].endTimecode, "00:00:25:00");
+    EXPECT_EQ (segments[0].endTimecode, "00:00:10:00");
+    EXPECT_EQ (access.endEditor().getText(), "00:00:10:00") << "the field now shows the active segment";
+}
+
+TEST_F (FieldEditing, LeavingAFieldOfARemovedSegmentChangesNoOtherSegment)
+{
+    access.state().addSegment();
+    pumpMessageLoop();
+    access.state().updateActiveSegment ([] (SegmentData& s) { s.mode = brevicue::CalcMode::barsBeats; });
+    pumpMessageLoop();
+
+    type (access.tempoEditor(), "90");
+    ASSERT_DOUBLE_EQ (access.segment().tempoBpm, 90.0);
+    component.unfocusAllComponents();
+    access.state().removeActiveSegment();
+    pumpMessageLoop();
+
+    ASSERT_EQ (access.state().getSegments().size(), 1u);
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 120.0);
+    EXPECT_EQ (access.tempoEditor().getText(), "120.000");
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Takes the manual's screenshots from our own build, in a real window under a virtual display,
+# then rebuilds the self-contained manual (resources/brevicue_manual.html).
+#   scripts/make-screenshots.sh [build folder, default build/debug]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-${root}/build/debug}"
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s '-screen 0 1920x1200x24' "$0" "$@"
+fi
+
+cmake --build "${build}" --target Brevicue brevicue_xtool
+app="$(find "${build}/src/Brevicue_artefacts" -type f -name Brevicue -perm -u+x | head -1)"
+shots="${root}/resources/manual"
+
+# shellcheck source=tests/scripts/window-driver.sh
+source "${root}/tests/scripts/window-driver.sh"
+export HOME="$(mktemp -d)"
+trap 'stop_app; rm -rf "${HOME}"' EXIT
+
+start_app "${app}" "${build}/tests/brevicue_xtool"
+screenshot_window "${shots}/screenshot-main.png"
+
+replace_field $(end_field) "00:00:07:00"
+click $(mode_button 3)
+screenshot_window "${shots}/screenshot-perfect-fit.png"
+
+# A chain: a forward hit point, a reverse one, and a standalone one measured on its own.
+click $(mode_button 0)
+click $(add_hit_point_button)
+replace_field $(end_field) "00:00:15:12"
+click $(add_hit_point_button)
+replace_field $(end_field) "00:00:12:00"
+click $(add_hit_point_button)
+click $(chain_toggle 3)
+replace_field $(end_field) "00:00:20:00"
+click $(segment_row 1)
+click $(musical_mode_button)
+screenshot_window "${shots}/screenshot-chain.png"
+close_app
+
+python3 "${root}/scripts/build-manual.py"
