@@ -362,6 +362,7 @@ MainComponent::MainComponent()
 
     initialiseLabels();
     initialiseInputs();
+    initialiseAccessibility();
     bindActions();
 
     addAndMakeVisible (segmentList);
@@ -485,6 +486,76 @@ void MainComponent::initialiseInputs()
 
     for (const auto denominator : { 1, 2, 4, 8, 16, 32 })
         denominatorCombo.addItem (juce::String (denominator), denominatorCombo.getNumItems() + 1);
+}
+
+/** What screen readers announce for each control, and the order in which Tab visits them: the
+    segment list column first (the list, its rows' chain toggles, Add Hit Point, Remove), then the
+    right-hand side top to bottom and left to right: input mode, start, end, duration, frame rate,
+    the four calculation modes, beats per bar, beat unit, tempo, bars, the result, and the footer
+    buttons Clear All, Copy Result, Export CSV, Help and Musical Mode. The stepper arrows stay out
+    of the Tab order (typing the value does the same); screen readers can still press them. */
+void MainComponent::initialiseAccessibility()
+{
+    struct Naming
+    {
+        juce::Component* component;
+        const char* title;
+        const char* description;
+    };
+
+    // The two toggle buttons take their caption as title on every refresh. A combo box announces
+    // its selected item as its name, so its description starts with what it is.
+    const Naming namings[] = {
+        { &logoComponent, "Quorlend", "" },
+        { &timeDifferenceValue, "", "Time difference of the active hit point, from its start to its end." },
+        { &inputModeButton, "",
+          "Switches the active hit point between typing its end timecode and typing its duration." },
+        { &startEditor, "Start timecode", "Where the hit point starts, as hours:minutes:seconds:frames." },
+        { &endEditor, "End timecode", "Where the hit point ends, as hours:minutes:seconds:frames." },
+        { &durationEditor, "Duration in seconds",
+          "The hit point's length, typed when duration input is on." },
+        { &fpsCombo, "Frame rate", "Frame rate: frames per second of the timecodes; DF marks drop-frame." },
+        { &numeratorEditor, "Time signature, beats per bar", "The upper number of the time signature." },
+        { &denominatorCombo, "Time signature, beat unit",
+          "Time signature, beat unit: the lower number, the note value of one beat." },
+        { &tempoEditor, "Tempo in BPM", "Beats per minute." },
+        { &barsEditor, "Bars", "How many bars the hit point holds." },
+        { &tempoUpButton, "Tempo up", "Raises the tempo by 1 BPM." },
+        { &tempoDownButton, "Tempo down", "Lowers the tempo by 1 BPM." },
+        { &barsUpButton, "Bars up", "Adds one bar." },
+        { &barsDownButton, "Bars down", "Takes away one bar." },
+        { &clearAllButton, "Clear All", "Replaces every hit point with one new hit point." },
+        { &copyResultButton, "Copy Result", "Copies a text summary of every hit point to the clipboard." },
+        { &exportCsvButton, "Export CSV", "Saves every hit point to a CSV file." },
+        { &helpButton, "Help", "Opens the user manual in the web browser." },
+        { &musicalModeButton, "", "Restates the part of a bar left over as beats, note values and frames." },
+    };
+
+    for (const auto& naming : namings)
+    {
+        if (*naming.title != 0)
+            naming.component->setTitle (naming.title);
+
+        naming.component->setDescription (naming.description);
+    }
+
+    // The result takes the keyboard focus itself, so that a screen reader reads it when it is
+    // reached; the arrow and page keys it does not use scroll the viewport around it.
+    resultViewport.setWantsKeyboardFocus (false);
+    resultBox.setWantsKeyboardFocus (true);
+
+    juce::Component* const focusOrder[] = { &segmentList,    &inputModeButton,  &startEditor,
+                                            &endEditor,      &durationEditor,   &fpsCombo,
+                                            &modeSelector,   &numeratorEditor,  &denominatorCombo,
+                                            &tempoEditor,    &barsEditor,       &resultViewport,
+                                            &clearAllButton, &copyResultButton, &exportCsvButton,
+                                            &helpButton,     &musicalModeButton };
+
+    auto order = 0;
+    for (auto* component : focusOrder)
+        component->setExplicitFocusOrder (++order);
+
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 }
 
 //==============================================================================
@@ -888,6 +959,7 @@ void MainComponent::refreshToggleButtons (const SegmentData& segment)
 {
     const auto inputModeOn = segment.useDuration;
     inputModeButton.setButtonText (inputModeOn ? "DURATION ACTIVE" : "SWITCH TO DURATION");
+    inputModeButton.setTitle (inputModeButton.getButtonText());
     inputModeButton.setColour (juce::TextButton::buttonColourId,
                                inputModeOn ? theme::accentStrong : theme::card);
     inputModeButton.setColour (juce::ComboBox::outlineColourId,
@@ -897,6 +969,7 @@ void MainComponent::refreshToggleButtons (const SegmentData& segment)
 
     const auto musicalOn = segment.musicalMode;
     musicalModeButton.setButtonText (musicalOn ? "Musical Mode: ON" : "Musical Mode");
+    musicalModeButton.setTitle (musicalModeButton.getButtonText());
     musicalModeButton.setColour (juce::TextButton::buttonColourId,
                                  musicalOn ? theme::accentStrong : theme::cardElevated);
     musicalModeButton.setColour (juce::ComboBox::outlineColourId,

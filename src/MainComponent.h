@@ -74,6 +74,7 @@ private:
     void styleLabel (juce::Label& label, const juce::String& text);
     void initialiseLabels();
     void initialiseInputs();
+    void initialiseAccessibility();
     void bindActions();
 
     void updateTimecodeField (juce::TextEditor& editor,

@@ -27,6 +27,7 @@ public:
     CalcMode getActiveMode() const noexcept { return activeMode; }
 
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     const juce::Label& getCaptionLabel() const noexcept { return captionLabel; }
     juce::TextButton& getButton (int index) const;

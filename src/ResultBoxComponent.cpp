@@ -238,16 +238,52 @@ void drawStrategyFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rec
     for (size_t index = 0; index < areas.size(); ++index)
         drawStrategySection (g, areas[index], result.sections[index]);
 }
+/** The box's text as a screen reader reads it: what is drawn, one line per part. */
+juce::String describeResult (const CalculationResult& result)
+{
+    juce::StringArray lines;
+
+    if (result.isPerfectFit)
+    {
+        lines.add ("Perfect Fit strategies");
+        lines.add (result.subtitle);
+
+        for (const auto& section : result.sections)
+        {
+            lines.add (section.title);
+            lines.add (section.headline);
+            lines.addArray (section.lines);
+        }
+    }
+    else
+    {
+        lines.add (result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue);
+        lines.addArray (result.details);
+    }
+
+    lines.removeEmptyStrings();
+    return lines.joinIntoString ("\n");
+}
 } // namespace
 
-ResultBoxComponent::ResultBoxComponent() = default;
+ResultBoxComponent::ResultBoxComponent()
+{
+    setTitle ("Result");
+    setDescription (describeResult (result));
+}
 
 ResultBoxComponent::~ResultBoxComponent() = default;
 
 void ResultBoxComponent::setResult (CalculationResult newResult)
 {
     result = std::move (newResult);
+    setDescription (describeResult (result));
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ResultBoxComponent::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
 
 int ResultBoxComponent::getPreferredHeightForWidth (int width) const

@@ -38,7 +38,8 @@ float getStrategyHeadlineFontHeight (int cardWidth);
 } // namespace detail
 
 /** Draws the active segment's calculation result: one large value with details, or the Perfect
-    Fit strategies as cards, stacked or side by side. It has no children and takes no input. */
+    Fit strategies as cards, stacked or side by side. It has no children and handles no input;
+    it takes the keyboard focus only so that a screen reader reads its description, the same text. */
 class ResultBoxComponent : public juce::Component
 {
 public:
@@ -52,6 +53,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     CalculationResult result;

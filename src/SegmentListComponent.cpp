@@ -93,6 +93,9 @@ public:
         : juce::Button ("Chain Toggle")
     {
         setClickingTogglesState (false);
+        // Toggleable only so that screen readers announce it as checked while chained; a click
+        // asks the model to change, and the row then shows the model's answer.
+        setToggleable (true);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
     }
 
@@ -101,6 +104,7 @@ public:
     void setChained (bool shouldBeChained)
     {
         chained = shouldBeChained;
+        setToggleState (chained, juce::dontSendNotification);
         repaint();
     }
 
@@ -166,14 +170,25 @@ public:
         rowIndex = row;
         rowSelected = selected;
 
+        // The list box also keeps cards for the empty slots below the last segment; their toggles
+        // must not be reachable with the Tab key.
+        chainToggle.setVisible (isValidRow (appState, row));
+
         if (isValidRow (appState, row))
         {
-            const bool chained = appState.getSegments()[(size_t) row].chained;
-            chainToggle.setChained (chained);
-            chainToggle.setTooltip (chained ? "Chained to timeline" : "Standalone segment");
+            const auto& segment = appState.getSegments()[(size_t) row];
+            chainToggle.setChained (segment.chained);
+            chainToggle.setTooltip (segment.chained ? "Chained to timeline" : "Standalone segment");
+            chainToggle.setTitle ("Chain " + segment.name + " to the timeline");
         }
 
         repaint();
+    }
+
+    // The list item around the card names the segment; the card itself only adds its toggle.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
     }
 
     void mouseUp (const juce::MouseEvent& event) override
@@ -273,12 +288,18 @@ SegmentListComponent::SegmentListComponent (AppState& state)
     styleFooterValue (totalSecondsLabel, theme::text, theme::numericFont (15.5f, juce::Font::bold));
 
     listBox.setModel (this);
+    listBox.setTitle ("Segments");
+    listBox.setDescription ("The hit points of the timeline; choose one to edit it.");
     listBox.setRowHeight (rowHeight);
     listBox.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     listBox.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
 
     styleFooterButton (addButton, theme::cardElevated);
     styleFooterButton (removeButton, theme::input);
+    addButton.setTitle ("Add Hit Point");
+    addButton.setDescription ("Adds a hit point after the last one and selects it.");
+    removeButton.setTitle ("Remove");
+    removeButton.setDescription ("Removes the selected hit point.");
     addButton.onClick = [this] { appState.addSegment(); };
     removeButton.onClick = [this] { appState.removeActiveSegment(); };
 
@@ -355,6 +376,26 @@ juce::Component* SegmentListComponent::refreshComponentForRow (int rowNumber, bo
 }
 
 void SegmentListComponent::paintListBoxItem (int, juce::Graphics&, int, int, bool) {}
+
+juce::String SegmentListComponent::getNameForRow (int rowNumber)
+{
+    if (!isValidRow (appState, rowNumber))
+        return {};
+
+    const auto& segment = appState.getSegments()[(size_t) rowNumber];
+    auto name = segment.name;
+
+    if (!segment.useDuration)
+        name << ", starts " << formatSegmentPrimaryTime (segment);
+
+    name << ", " << formatSegmentTimeDifference (segment);
+
+    if (isReverseTimelineSegment (segment))
+        name << ", ends before it starts";
+
+    name << (segment.chained ? ", chained" : ", standalone");
+    return name;
+}
 
 void SegmentListComponent::selectedRowsChanged (int lastRowSelected)
 {

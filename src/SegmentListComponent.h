@@ -42,6 +42,8 @@ public:
                                              juce::Component* existingComponentToUpdate) override;
     void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height,
                            bool rowIsSelected) override;
+    /** What screen readers announce for a row: name, start, length and place in the timeline. */
+    juce::String getNameForRow (int rowNumber) override;
     void selectedRowsChanged (int lastRowSelected) override;
 
     // Read access for tests and snapshots.
