@@ -91,9 +91,14 @@ SegmentData makeClearedSegment()
 /** Fixed-point with three decimals as the C library's "%.3f" writes it in the C locale: no
     exponent, a leading "-" for negative values, trailing zeros kept. std::to_chars gives exactly
     those digits whatever the process locale and without the 48-character limit of JUCE's
-    String (double, 3), which cuts very large values short. */
+    String (double, 3), which cuts very large values short. A value that is not finite (a tempo
+    or duration pasted with hundreds of digits reads as infinity) is written as 0, as the
+    calculation engine counts it, so the file never holds "inf" or "nan". */
 void writeThreeDecimals (juce::OutputStream& out, double value)
 {
+    if (! std::isfinite (value))
+        value = 0.0;
+
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     char buffer[400]; // the longest double in fixed notation has 309 integer digits
     const auto end = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, 3).ptr;

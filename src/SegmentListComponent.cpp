@@ -2,6 +2,8 @@
 
 #include "Theme.h"
 
+#include <cmath>
+
 namespace brevicue
 {
 
@@ -37,9 +39,16 @@ juce::String formatSegmentPrimaryTime (const SegmentData& segment)
     return segment.resolvedStartTimecode;
 }
 
+/** Seconds with three decimals. A length that is not finite (a duration pasted with hundreds of
+    digits reads as infinity) shows as 0, as the calculation engine counts it. */
+juce::String formatSecondsText (double seconds)
+{
+    return juce::String (std::isfinite (seconds) ? seconds : 0.0, 3) + " s";
+}
+
 juce::String formatSegmentTimeDifference (const SegmentData& segment)
 {
-    return juce::String (segment.resolvedDurationSeconds, 3) + " s";
+    return formatSecondsText (segment.resolvedDurationSeconds);
 }
 
 bool isValidRow (const AppState& state, int row)
@@ -326,8 +335,7 @@ void SegmentListComponent::refresh()
 
     totalCaptionLabel.setText ("TIMELINE TOTAL", juce::dontSendNotification);
     totalTimecodeLabel.setText (appState.getTotalTimelineText(), juce::dontSendNotification);
-    totalSecondsLabel.setText (juce::String (appState.getTotalTimelineSeconds(), 3) + " s",
-                               juce::dontSendNotification);
+    totalSecondsLabel.setText (formatSecondsText (appState.getTotalTimelineSeconds()), juce::dontSendNotification);
 
     removeButton.setEnabled (appState.getSegments().size() > 1);
 }
