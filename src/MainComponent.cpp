@@ -653,7 +653,12 @@ void MainComponent::commitTimecodeField (
 
     const auto index = findEditedSegmentIndex (editor);
     if (index < 0)
+    {
+        // The segment the text was typed for is gone, and with it the commit; the field must not
+        // keep that text but show the active segment again (no change message will come).
+        refreshFromState();
         return;
+    }
 
     const auto rate = findFrameRate (appState.getSegments()[(size_t) index].frameRateLabel);
     const auto committed = Timecode::normalizeInput (editor.getText(), rate);
@@ -668,7 +673,12 @@ void MainComponent::commitDecimalField (juce::TextEditor& editor,
         return;
 
     if (findEditedSegmentIndex (editor) < 0)
+    {
+        // The segment the text was typed for is gone, and with it the commit; the field must not
+        // keep that text but show the active segment again (no change message will come).
+        refreshFromState();
         return;
+    }
 
     const auto value = readDecimalText (editor.getText().trim());
     const auto shown = formatThreeDecimals (value);
@@ -683,7 +693,12 @@ void MainComponent::commitIntegerField (juce::TextEditor& editor,
         return;
 
     if (findEditedSegmentIndex (editor) < 0)
+    {
+        // The segment the text was typed for is gone, and with it the commit; the field must not
+        // keep that text but show the active segment again (no change message will come).
+        refreshFromState();
         return;
+    }
 
     const auto value = readIntegerText (editor.getText().trim());
     editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, value); });
