@@ -13,6 +13,12 @@ fi
 
 "${xtool}" hold &
 holder=$!
+# The application decides at start-up whether to speak the close protocol: start it once the
+# window-manager atoms exist.
+for _ in $(seq 1 100); do
+    xlsatoms -name TARGETS 2> /dev/null | grep -q TARGETS && break
+    sleep 0.05
+done
 "${app}" &
 pid=$!
 cleanup() {
@@ -34,8 +40,9 @@ title="$(xdotool getwindowname "${window}")"
 echo "window ${window}: $(xdotool getwindowgeometry "${window}" | tr '\n' ' ')"
 
 sleep 0.5
-"${xtool}" close "${window}"
-for _ in $(seq 1 50); do
+# Repeated once a second: a slow (sanitizer) build may not yet listen right after mapping.
+for attempt in $(seq 1 100); do
+    [ $((attempt % 10)) -eq 1 ] && "${xtool}" close "${window}"
     if ! kill -0 "${pid}" 2> /dev/null; then
         wait "${pid}"
         echo "window-smoke: closed, exit status $?"
