@@ -81,6 +81,97 @@ void drawSectionPanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colou
     theme::drawPanel (g, area.toFloat(), top, bottom, outline, cornerRadius, 1.0f);
 }
 
+juce::ColourGradient backgroundGradient (juce::Rectangle<int> bounds)
+{
+    return theme::verticalGradient (bounds.toFloat(), theme::backgroundMid, theme::background);
+}
+
+/** A faint green glow from the top-left corner. */
+juce::ColourGradient glowGradient()
+{
+    return juce::ColourGradient (theme::accent.withAlpha (0.16f), 140.0f, 0.0f,
+                                 juce::Colours::transparentBlack, 380.0f, 260.0f, true);
+}
+
+const juce::Rectangle<float> glowEllipse{ -50.0f, -90.0f, 520.0f, 360.0f };
+
+/** A sheen over the upper part. */
+juce::ColourGradient sheenGradient()
+{
+    return juce::ColourGradient (juce::Colours::white.withAlpha (0.035f), 0.0f, 0.0f,
+                                 juce::Colours::transparentBlack, 0.0f, 240.0f, false);
+}
+
+void paintBackdropLayers (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    g.setGradientFill (backgroundGradient (bounds));
+    g.fillAll();
+    g.setGradientFill (glowGradient());
+    g.fillEllipse (glowEllipse);
+    g.setGradientFill (sheenGradient());
+    g.fillRect (bounds);
+}
+
+/** Fills the rows [firstRow, endRow) across `width` pixels, each row in the colour of the same row
+    of a one-pixel-wide column, with one rectangle per run of equal rows. */
+void fillRowsFromColumn (juce::Graphics& g, const juce::Image& column, int width, int firstRow, int endRow)
+{
+    const juce::Image::BitmapData pixels (column, juce::Image::BitmapData::readOnly);
+
+    for (int row = firstRow; row < endRow;)
+    {
+        const auto colour = pixels.getPixelColour (0, row);
+        auto runEnd = row + 1;
+
+        while (runEnd < endRow && pixels.getPixelColour (0, runEnd) == colour)
+            ++runEnd;
+
+        g.setColour (colour);
+        g.fillRect (0, row, width, runEnd - row);
+        row = runEnd;
+    }
+}
+
+/*  Background, glow and sheen, pixel for pixel as paintBackdropLayers draws them, at a third of the
+    cost: blending two full-size gradients into every pixel was most of a frame. Both gradients
+    are vertical, so outside the glow every row is one colour. Those colours are drawn once into a
+    one-pixel column with the same gradients and then filled as plain rows; only the glow's
+    rectangle is drawn layer by layer. With a scaled context (high-density displays) one row here
+    covers several device rows that the gradients would tell apart, so that case draws the layers. */
+void paintBackdrop (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    if (bounds.isEmpty() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        paintBackdropLayers (g, bounds);
+        return;
+    }
+
+    juce::Image background (juce::Image::ARGB, 1, bounds.getHeight(), false);
+    {
+        juce::Graphics column (background);
+        column.setGradientFill (backgroundGradient (bounds));
+        column.fillAll();
+    }
+
+    auto withSheen = background.createCopy();
+    {
+        juce::Graphics column (withSheen);
+        column.setGradientFill (sheenGradient());
+        column.fillRect (bounds);
+    }
+
+    fillRowsFromColumn (g, withSheen, bounds.getWidth(), 0, bounds.getHeight());
+
+    const auto glowArea = glowEllipse.getSmallestIntegerContainer().getIntersection (bounds);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (glowArea);
+    fillRowsFromColumn (g, background, glowArea.getRight(), glowArea.getY(), glowArea.getBottom());
+    g.setGradientFill (glowGradient());
+    g.fillEllipse (glowEllipse);
+    g.setGradientFill (sheenGradient());
+    g.fillRect (bounds);
+}
+
 float measureTextWidth (const juce::Font& font, const juce::String& text)
 {
     juce::GlyphArrangement glyphs;
@@ -1126,19 +1217,7 @@ void MainComponent::updateResultViewportLayout()
 void MainComponent::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds();
-    const auto area = bounds.toFloat();
-
-    g.setGradientFill (theme::verticalGradient (area, theme::backgroundMid, theme::background));
-    g.fillAll();
-
-    // A faint green glow from the top-left corner and a sheen over the upper part.
-    g.setGradientFill (juce::ColourGradient (theme::accent.withAlpha (0.16f), 140.0f, 0.0f,
-                                             juce::Colours::transparentBlack, 380.0f, 260.0f, true));
-    g.fillEllipse (-50.0f, -90.0f, 520.0f, 360.0f);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.035f), 0.0f, 0.0f,
-                                             juce::Colours::transparentBlack, 0.0f, 240.0f, false));
-    g.fillRect (bounds);
+    paintBackdrop (g, bounds);
 
     const auto panels = detail::computeMainScreenPanels (bounds);
 
