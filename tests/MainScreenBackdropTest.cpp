@@ -33,8 +33,8 @@ void paintReference (juce::Graphics& g, juce::Rectangle<int> bounds)
                theme::border.withAlpha (0.85f), 13.0f);
     drawPanel (g, panels.leftColumn, theme::card.withAlpha (0.84f), theme::backgroundLift.withAlpha (0.92f),
                theme::border.withAlpha (0.72f), 13.0f);
-    drawPanel (g, panels.timecodeSection, theme::card.withAlpha (0.48f), theme::backgroundLift.withAlpha (0.6f),
-               theme::borderSoft.withAlpha (0.42f), 11.0f);
+    drawPanel (g, panels.timecodeSection, theme::card.withAlpha (0.48f),
+               theme::backgroundLift.withAlpha (0.6f), theme::borderSoft.withAlpha (0.42f), 11.0f);
     drawPanel (g, panels.modeSection, theme::card.withAlpha (0.4f), theme::backgroundLift.withAlpha (0.58f),
                theme::borderSoft.withAlpha (0.38f), 11.0f);
     drawPanel (g, panels.musicSection, theme::cardElevated.withAlpha (0.66f),
@@ -99,8 +99,8 @@ TEST_P (MainScreenBackdrop, PaintsTheSamePixelsAsTheLayeredGradients)
 }
 
 INSTANTIATE_TEST_SUITE_P (SizesFormatsAndScales, MainScreenBackdrop,
-                          ::testing::Values (BackdropCase { 1280, 860, juce::Image::ARGB, 1.0f },
-                                             BackdropCase { 1280, 860, juce::Image::RGB, 1.0f },
-                                             BackdropCase { 1100, 500, juce::Image::ARGB, 1.0f },
-                                             BackdropCase { 1800, 1600, juce::Image::ARGB, 1.0f },
-                                             BackdropCase { 1280, 860, juce::Image::ARGB, 2.0f }));
+                          ::testing::Values (BackdropCase{ 1280, 860, juce::Image::ARGB, 1.0f },
+                                             BackdropCase{ 1280, 860, juce::Image::RGB, 1.0f },
+                                             BackdropCase{ 1100, 500, juce::Image::ARGB, 1.0f },
+                                             BackdropCase{ 1800, 1600, juce::Image::ARGB, 1.0f },
+                                             BackdropCase{ 1280, 860, juce::Image::ARGB, 2.0f }));

@@ -48,8 +48,8 @@ struct Box
 
     bool overlaps (const Box& other) const
     {
-        return x < other.x + other.width && other.x < x + width && y < other.y + other.height
-               && other.y < y + height;
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
+               other.y < y + height;
     }
 };
 
@@ -107,9 +107,11 @@ bool parseOptions (int argc, char** argv, Options& options)
     would otherwise skip the window-manager protocol and do less work than it does for users. */
 void internWindowManagerAtoms (Display* display)
 {
-    const char* names[] = { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING",
-                            "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                            "_NET_WM_STATE", "_NET_WM_ICON", "_NET_FRAME_EXTENTS", "_MOTIF_WM_HINTS" };
+    const char* names[] = {
+        "WM_PROTOCOLS",  "WM_DELETE_WINDOW", "WM_TAKE_FOCUS",       "_NET_WM_PING",
+        "_NET_WM_NAME",  "_NET_WM_PID",      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_STATE", "_NET_WM_ICON",     "_NET_FRAME_EXTENTS",  "_MOTIF_WM_HINTS"
+    };
 
     for (const auto* name : names)
         XInternAtom (display, name, False);
@@ -209,8 +211,8 @@ public:
         else if (event.type == damageNotify)
         {
             const auto& damage = reinterpret_cast<XDamageNotifyEvent&> (event);
-            drawings.push_back ({ position, nowMs, { damage.area.x, damage.area.y, damage.area.width,
-                                                     damage.area.height } });
+            drawings.push_back (
+                { position, nowMs, { damage.area.x, damage.area.y, damage.area.width, damage.area.height } });
         }
     }
 
@@ -222,7 +224,8 @@ public:
         for (const auto& entry : windows)
         {
             const auto& times = entry.second;
-            if (! times.destroyed && times.mappedAt >= 0 && (found == nullptr || times.mappedAt > found->mappedAt))
+            if (!times.destroyed && times.mappedAt >= 0 &&
+                (found == nullptr || times.mappedAt > found->mappedAt))
                 found = &times;
         }
         return found;
@@ -243,21 +246,24 @@ public:
 private:
     void log (const XEvent& event, double nowMs) const
     {
-        if (! verbose)
+        if (!verbose)
             return;
 
         if (event.type == damageNotify)
         {
             const auto& area = reinterpret_cast<const XDamageNotifyEvent&> (event).area;
-            std::fprintf (stderr, "%9.2f ms  drawing %dx%d at %d,%d\n", nowMs, area.width, area.height, area.x, area.y);
+            std::fprintf (stderr, "%9.2f ms  drawing %dx%d at %d,%d\n", nowMs, area.width, area.height,
+                          area.x, area.y);
         }
-        else if (event.type == CreateNotify || event.type == MapNotify || event.type == DestroyNotify
-                 || event.type == ConfigureNotify || event.type == UnmapNotify)
+        else if (event.type == CreateNotify || event.type == MapNotify || event.type == DestroyNotify ||
+                 event.type == ConfigureNotify || event.type == UnmapNotify)
         {
-            static const char* const names[] = { "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                                                  "", "create", "destroy", "unmap", "map", "", "", "configure" };
+            static const char* const names[] = { "",       "",        "",      "",    "", "", "",         "",
+                                                 "",       "",        "",      "",    "", "", "",         "",
+                                                 "create", "destroy", "unmap", "map", "", "", "configure" };
             // Every one of these events names the window concerned right after the event window.
-            std::fprintf (stderr, "%9.2f ms  %s 0x%lx\n", nowMs, names[event.type], event.xcreatewindow.window);
+            std::fprintf (stderr, "%9.2f ms  %s 0x%lx\n", nowMs, names[event.type],
+                          event.xcreatewindow.window);
         }
     }
 
@@ -273,7 +279,7 @@ private:
 /** Handles every event that arrives within `durationMs`; returns false if the program ended. */
 bool pumpEvents (Display* display, EventWatcher& watcher, Clock::time_point start, double untilMs, pid_t pid)
 {
-    pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+    pollfd connection{ ConnectionNumber (display), POLLIN, 0 };
 
     while (millisecondsSince (start) < untilMs)
     {
@@ -287,7 +293,8 @@ bool pumpEvents (Display* display, EventWatcher& watcher, Clock::time_point star
         if (waitpid (pid, nullptr, WNOHANG) == pid)
             return false;
 
-        if (const auto* window = watcher.survivor(); window != nullptr && watcher.firstPaintMs (*window) >= 0.0)
+        if (const auto* window = watcher.survivor();
+            window != nullptr && watcher.firstPaintMs (*window) >= 0.0)
             return true;
 
         poll (&connection, 1, 5);
@@ -300,7 +307,7 @@ bool pumpEvents (Display* display, EventWatcher& watcher, Clock::time_point star
 void idle (Display* display, EventWatcher& watcher, Clock::time_point start, int idleMs)
 {
     const auto until = millisecondsSince (start) + idleMs;
-    pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+    pollfd connection{ ConnectionNumber (display), POLLIN, 0 };
 
     while (millisecondsSince (start) < until)
     {
@@ -318,9 +325,11 @@ void idle (Display* display, EventWatcher& watcher, Clock::time_point start, int
 int main (int argc, char** argv)
 {
     Options options;
-    if (! parseOptions (argc, argv, options))
+    if (!parseOptions (argc, argv, options))
     {
-        std::fprintf (stderr, "usage: %s [--idle-ms N] [--timeout-ms N] [--verbose] -- program [arguments...]\n", argv[0]);
+        std::fprintf (stderr,
+                      "usage: %s [--idle-ms N] [--timeout-ms N] [--verbose] -- program [arguments...]\n",
+                      argv[0]);
         return 2;
     }
 
@@ -333,7 +342,7 @@ int main (int argc, char** argv)
 
     int damageEventBase = 0;
     int damageErrorBase = 0;
-    if (! XDamageQueryExtension (display, &damageEventBase, &damageErrorBase))
+    if (!XDamageQueryExtension (display, &damageEventBase, &damageErrorBase))
     {
         std::fprintf (stderr, "the X server has no DAMAGE extension\n");
         return 2;
@@ -351,7 +360,7 @@ int main (int argc, char** argv)
     const auto start = Clock::now();
     const auto pid = launch (options);
 
-    if (pid < 0 || ! pumpEvents (display, watcher, start, options.timeoutMs, pid))
+    if (pid < 0 || !pumpEvents (display, watcher, start, options.timeoutMs, pid))
     {
         std::fprintf (stderr, "the program ended before showing a window\n");
         return 1;
