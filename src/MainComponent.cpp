@@ -5,11 +5,25 @@
 #include "FrameRateOption.h"
 #include "Timecode.h"
 
+#if JUCE_LINUX || JUCE_BSD
+    #include <ft2build.h>
+    #include FT_FREETYPE_H
+#endif
+
+// The framework decodes PNG with the system's libpng when it is built without its own copy.
+#if !JUCE_INCLUDE_PNGLIB_CODE && __has_include(<png.h>)
+    #include <png.h>
+    #define BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG 1
+#else
+    #define BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG 0
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace brevicue
 {
@@ -309,9 +323,51 @@ juce::File getRunningExecutableFile()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }
 
-juce::Typeface::Ptr loadTypeface (const void* data, int size)
+/** Whether FreeType can open the bytes as a font face. The framework's FreeType typeface (JUCE 7
+    on Linux) dereferences a null face when FreeType rejects the bytes, so they are tried here
+    first, the same way. */
+bool freeTypeReadsFont ([[maybe_unused]] const void* data, [[maybe_unused]] size_t size)
 {
-    return juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
+#if JUCE_LINUX || JUCE_BSD
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType (&library) != 0)
+        return false;
+
+    FT_Face face = nullptr;
+    const auto opened = size <= static_cast<size_t> (std::numeric_limits<FT_Long>::max())
+                        && FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data),
+                                               static_cast<FT_Long> (size), 0, &face)
+                               == 0;
+    if (face != nullptr)
+        FT_Done_Face (face);
+
+    FT_Done_FreeType (library);
+    return opened;
+#else
+    return true;
+#endif
+}
+
+/** Whether libpng decodes the bytes to the last pixel. Built against the system's libpng, the
+    framework returns from libpng's error handler instead of leaving it, which crashes on a damaged
+    image; the bytes are therefore decoded here first, with libpng's self-contained error handling. */
+bool libpngDecodesCompletely ([[maybe_unused]] const void* data, [[maybe_unused]] size_t size)
+{
+#if BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+
+    if (png_image_begin_read_from_memory (&image, data, size) == 0)
+        return false;
+
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> pixels (PNG_IMAGE_SIZE (image));
+    const auto decoded = png_image_finish_read (&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    png_image_free (&image);
+    return decoded;
+#else
+    return true;
+#endif
 }
 
 /** The header title and the time difference draw in their own numeric face; the look-and-feel's
@@ -358,6 +414,29 @@ juce::File findManualFileFrom (const juce::File& applicationFile, const juce::Fi
 juce::File withCsvExtension (const juce::File& chosen)
 {
     return chosen.hasFileExtension ("csv") ? chosen : chosen.withFileExtension (".csv");
+}
+
+juce::Typeface::Ptr loadEmbeddedTypeface (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0 || !freeTypeReadsFont (data, size))
+        return {};
+
+    return juce::Typeface::createSystemTypefaceFor (data, size);
+}
+
+juce::Image loadEmbeddedPng (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+
+    juce::MemoryInputStream stream (data, size, false);
+    juce::PNGImageFormat png;
+
+    if (!png.canUnderstand (stream) || !libpngDecodesCompletely (data, size))
+        return {};
+
+    stream.setPosition (0);
+    return png.decodeImage (stream);
 }
 } // namespace detail
 
@@ -408,8 +487,10 @@ MainComponent::MainComponent()
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
 
-    uiTypeface = loadTypeface (BinaryData::InterVariable_ttf, BinaryData::InterVariable_ttfSize);
-    numericTypeface = loadTypeface (BinaryData::JetBrainsMono_ttf, BinaryData::JetBrainsMono_ttfSize);
+    uiTypeface = detail::loadEmbeddedTypeface (BinaryData::InterVariable_ttf,
+                                               static_cast<size_t> (BinaryData::InterVariable_ttfSize));
+    numericTypeface = detail::loadEmbeddedTypeface (BinaryData::JetBrainsMono_ttf,
+                                                    static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
 
     if (uiTypeface != nullptr)
         lookAndFeel.setDefaultSansSerifTypeface (uiTypeface);
@@ -422,8 +503,8 @@ MainComponent::MainComponent()
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     juce::Typeface::clearTypefaceCache();
 
-    logoImage = juce::ImageFileFormat::loadFrom (BinaryData::quorlend_logo_png,
-                                                 static_cast<size_t> (BinaryData::quorlend_logo_pngSize));
+    logoImage = detail::loadEmbeddedPng (BinaryData::quorlend_logo_png,
+                                         static_cast<size_t> (BinaryData::quorlend_logo_pngSize));
     logoComponent.setImage (logoImage, juce::RectanglePlacement (juce::RectanglePlacement::xLeft |
                                                                  juce::RectanglePlacement::yMid |
                                                                  juce::RectanglePlacement::onlyReduceInSize));

@@ -36,6 +36,12 @@ juce::File findManualFileFrom (const juce::File& applicationFile, const juce::Fi
 
 /** The name the export writes to: ".csv" is added, or replaces another extension. */
 juce::File withCsvExtension (const juce::File& chosen);
+
+/** A typeface made from the bytes of a font file; null when they are no font that can be read. */
+juce::Typeface::Ptr loadEmbeddedTypeface (const void* data, size_t size);
+
+/** An image decoded from the bytes of a PNG file; invalid when they are no PNG that decodes. */
+juce::Image loadEmbeddedPng (const void* data, size_t size);
 } // namespace detail
 
 /** The application's one screen: owns the state, the look-and-feel, the three panels and every

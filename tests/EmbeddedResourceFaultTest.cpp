@@ -1,0 +1,118 @@
+// The main screen decodes two embedded typefaces and the wordmark once, at construction. Bytes
+// that are no font or no image must leave the typeface null and the image invalid, without a
+// crash, so that the screen falls back to the faces it asks for by name and draws no wordmark.
+
+#include "BinaryData.h"
+#include "MainComponent.h"
+#include "Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace brevicue
+{
+namespace
+{
+juce::MemoryBlock bytesOf (const void* data, int size)
+{
+    return { data, static_cast<size_t> (size) };
+}
+
+/** A real font file spoiled in the ways a bad build or a bad copy spoils one. */
+std::vector<std::pair<juce::String, juce::MemoryBlock>> spoiledFonts()
+{
+    const auto font = bytesOf (BinaryData::JetBrainsMono_ttf, BinaryData::JetBrainsMono_ttfSize);
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> cases;
+
+    cases.emplace_back ("the header alone", juce::MemoryBlock (font.getData(), 12));
+    cases.emplace_back ("cut after the table directory", juce::MemoryBlock (font.getData(), 300));
+
+    auto directoryZeroed = font;
+    directoryZeroed.fillWith (0);
+    directoryZeroed.copyFrom (font.getData(), 0, 4);
+    cases.emplace_back ("every table gone", directoryZeroed);
+
+    auto wrongVersion = font;
+    wrongVersion.copyFrom ("WOFF", 0, 4);
+    cases.emplace_back ("an unknown format tag", wrongVersion);
+
+    juce::MemoryBlock noise (4096);
+    std::mt19937 random (7);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = static_cast<char> (random() & 0xff);
+    cases.emplace_back ("noise", noise);
+
+    cases.emplace_back ("an image",
+                        bytesOf (BinaryData::quorlend_logo_png, BinaryData::quorlend_logo_pngSize));
+    cases.emplace_back ("a word", juce::MemoryBlock ("font", 4));
+    return cases;
+}
+
+TEST (EmbeddedResources, TheShippedFontsAndWordmarkDecode)
+{
+    const auto ui = detail::loadEmbeddedTypeface (BinaryData::InterVariable_ttf,
+                                                  static_cast<size_t> (BinaryData::InterVariable_ttfSize));
+    const auto numeric = detail::loadEmbeddedTypeface (
+        BinaryData::JetBrainsMono_ttf, static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
+    ASSERT_NE (ui, nullptr);
+    ASSERT_NE (numeric, nullptr);
+    EXPECT_TRUE (ui->getName().startsWith ("Inter")) << ui->getName();
+    EXPECT_EQ (numeric->getName(), "JetBrains Mono");
+
+    const auto logo = detail::loadEmbeddedPng (BinaryData::quorlend_logo_png,
+                                               static_cast<size_t> (BinaryData::quorlend_logo_pngSize));
+    EXPECT_TRUE (logo.isValid());
+}
+
+TEST (EmbeddedResources, BytesThatAreNoFontGiveNoTypeface)
+{
+    for (const auto& [what, bytes] : spoiledFonts())
+        EXPECT_EQ (detail::loadEmbeddedTypeface (bytes.getData(), bytes.getSize()), nullptr) << what;
+
+    EXPECT_EQ (detail::loadEmbeddedTypeface (nullptr, 0), nullptr);
+    EXPECT_EQ (detail::loadEmbeddedTypeface (BinaryData::JetBrainsMono_ttf, 0), nullptr);
+}
+
+TEST (EmbeddedResources, BytesThatAreNoImageGiveAnInvalidImageThatDrawsNothing)
+{
+    const auto png = bytesOf (BinaryData::quorlend_logo_png, BinaryData::quorlend_logo_pngSize);
+    const juce::MemoryBlock headerOnly (png.getData(), 8);
+    const juce::MemoryBlock cutShort (png.getData(), png.getSize() / 2);
+    const auto font = bytesOf (BinaryData::JetBrainsMono_ttf, BinaryData::JetBrainsMono_ttfSize);
+    auto spoiled = png;
+    for (size_t i = 8; i < spoiled.getSize(); ++i)
+        spoiled[i] = static_cast<char> (spoiled[i] ^ 0x5a);
+
+    for (const juce::MemoryBlock* bytes :
+         { &headerOnly, &cutShort, &font, static_cast<const juce::MemoryBlock*> (&spoiled) })
+    {
+        const auto image = detail::loadEmbeddedPng (bytes->getData(), bytes->getSize());
+        EXPECT_FALSE (image.isValid());
+
+        juce::ImageComponent logo;
+        logo.setImage (image, juce::RectanglePlacement (juce::RectanglePlacement::xLeft |
+                                                        juce::RectanglePlacement::yMid |
+                                                        juce::RectanglePlacement::onlyReduceInSize));
+        logo.setSize (236, 54);
+        const auto drawn = logo.createComponentSnapshot (logo.getLocalBounds());
+
+        for (int y = 0; y < drawn.getHeight(); y += 3)
+            for (int x = 0; x < drawn.getWidth(); x += 3)
+                ASSERT_EQ (drawn.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
+    }
+
+    EXPECT_FALSE (detail::loadEmbeddedPng (nullptr, 0).isValid());
+}
+
+TEST (EmbeddedResources, WithoutTheNumericTypefaceTheFaceIsAskedForByName)
+{
+    theme::AppLookAndFeel lookAndFeel;
+    const auto font = lookAndFeel.numericUiFont (20.0f, juce::Font::plain);
+
+    EXPECT_EQ (font.getTypefaceName(), "JetBrains Mono");
+    EXPECT_GT (font.getStringWidthFloat ("00:00:10:00"), 0.0f);
+}
+} // namespace
+} // namespace brevicue
