@@ -13,8 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <vector>
@@ -26,11 +25,11 @@ namespace
 using test::pumpMessageLoop;
 
 constexpr int defaultActionCount = 20000;
+constexpr std::uint32_t defaultSeed = 20240611;
 
 // The window is drawn at a quarter of its size, as on a display scaled down: every paint routine
 // still runs after every change, on a sixteenth of the pixels, which keeps the run short.
 constexpr float displayScale = 0.25f;
-constexpr std::uint32_t defaultSeed = 20240611;
 
 std::uint32_t environmentNumber (const char* name, std::uint32_t fallback)
 {
@@ -608,7 +607,17 @@ TEST_F (GuiSoak, RandomUserActionsKeepTheModelAndTheScreenInStep)
     ASSERT_TRUE (test::deliverPendingMessages());
     ASSERT_NO_FATAL_FAILURE (expectScreenShowsTheModel (actions));
 
-    // Every kind of action happened, every button was clicked.
+    for (const auto& warning : desktop.warnings)
+        EXPECT_EQ (warning.title, "Help") << "only the missing manual is warned about here";
+
+    std::cout << "[ soak     ] " << access.state().getSegments().size() << " segments at the end, "
+              << exportDialogsCancelled << " export dialogs cancelled" << std::endl;
+
+    // Every kind of action happened, every button was clicked (Clear All is rare on purpose, so
+    // only a run of full length is sure to have clicked it).
+    if (actions < defaultActionCount)
+        return;
+
     const char* kinds[] = {
         "click into an editor", "type",      "edit keys", "paste", "Return", "Tab", "combo box",
         "chain toggle",         "list card", "wheel"
@@ -621,12 +630,6 @@ TEST_F (GuiSoak, RandomUserActionsKeepTheModelAndTheScreenInStep)
 
     if (exportDialogIsComponent)
         EXPECT_GT (performed["export dialog cancelled"], 0);
-
-    for (const auto& warning : desktop.warnings)
-        EXPECT_EQ (warning.title, "Help") << "only the missing manual is warned about here";
-
-    std::cout << "[ soak     ] " << access.state().getSegments().size() << " segments at the end, "
-              << exportDialogsCancelled << " export dialogs cancelled" << std::endl;
 }
 
 } // namespace brevicue
