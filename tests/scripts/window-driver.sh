@@ -17,11 +17,19 @@ WIDTH=0
 HEIGHT=0
 
 # start_app <application> <brevicue_xtool>
+# The application starts only once the window-manager atoms exist: it decides at start-up whether
+# to speak the close protocol, and a close request would otherwise go unheard.
 start_app() {
     driver_app="$1"
     driver_xtool="$2"
     "${driver_xtool}" hold &
     driver_holder=$!
+    for _ in $(seq 1 100); do
+        xlsatoms -name TARGETS 2> /dev/null | grep -q TARGETS && break
+        sleep 0.05
+    done
+    xlsatoms -name TARGETS 2> /dev/null | grep -q TARGETS \
+        || { echo "driver: the window-manager atoms were not created" >&2; return 1; }
     "${driver_app}" > "${DRIVER_LOG:-/dev/null}" 2>&1 &
     driver_pid=$!
     for _ in $(seq 1 100); do
@@ -41,10 +49,13 @@ stop_app() {
     driver_holder=""
 }
 
-# close_app: the close button's request; fails if the application does not quit by itself.
+# close_app: the close button's request; fails if the application does not quit by itself. The
+# request is repeated now and then: a slow (sanitizer) build may take a while to act on it.
 close_app() {
-    "${driver_xtool}" close "${driver_window}"
-    for _ in $(seq 1 50); do
+    for attempt in $(seq 1 150); do
+        if [ $((attempt % 20)) -eq 1 ]; then
+            "${driver_xtool}" close "${driver_window}" || true
+        fi
         if ! kill -0 "${driver_pid}" 2> /dev/null; then
             wait "${driver_pid}"
             local status=$?
