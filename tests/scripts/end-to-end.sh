@@ -39,7 +39,10 @@ click $(add_hit_point_button)
 click $(copy_result_button)
 
 printf -- '--- Segment 1 ---\nResult: 240.000 BPM\nExact BPM: 240.0000\nRounded: 240 BPM\n\n--- Segment 2 ---\nResult: 0 BPM\nDuration is zero' > "${scratch}/expected-clipboard.txt"
-xclip -o -selection clipboard > "${scratch}/clipboard.txt"
+# The clipboard is served by the application; a slow build may miss the first request.
+for _ in 1 2 3 4 5; do
+    timeout 10 xclip -o -selection clipboard > "${scratch}/clipboard.txt" && break
+done
 cmp "${scratch}/expected-clipboard.txt" "${scratch}/clipboard.txt" \
     || { diff "${scratch}/expected-clipboard.txt" "${scratch}/clipboard.txt" || true; fail "clipboard text differs"; }
 echo "end-to-end: clipboard summary as expected"
