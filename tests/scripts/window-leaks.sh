@@ -36,31 +36,7 @@ fail() {
     exit 1
 }
 
-# Like start_app, but the application starts only once the window-manager atoms exist: it decides
-# at start-up whether to speak the close protocol, and a close request would go unheard.
-start_app_when_ready() {
-    driver_app="$1"
-    driver_xtool="$2"
-    "${driver_xtool}" hold &
-    driver_holder=$!
-    for _ in $(seq 1 100); do
-        xlsatoms -name TARGETS 2> /dev/null | grep -q TARGETS && break
-        sleep 0.05
-    done
-    xlsatoms -name TARGETS 2> /dev/null | grep -q TARGETS || return 1
-    "${driver_app}" > "${DRIVER_LOG}" 2>&1 &
-    driver_pid=$!
-    for _ in $(seq 1 100); do
-        driver_window="$(xdotool search --pid "${driver_pid}" --name '^Brevicue$' 2> /dev/null | tail -1 || true)"
-        [ -n "${driver_window}" ] && break
-        sleep 0.1
-    done
-    [ -n "${driver_window}" ] || return 1
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "${driver_window}")"
-}
-
-start_app_when_ready "${app}" "${xtool}" || fail "the window did not appear"
+start_app "${app}" "${xtool}" || fail "the window did not appear"
 
 replace_field $(start_field) "00:00:02:00"
 click $(mode_button 3)
@@ -68,24 +44,10 @@ click $(add_hit_point_button)
 click $(musical_mode_button)
 click $(copy_result_button)
 
-# The close request, repeated until the application acts on it: a slow (sanitizer) build may not
-# yet listen for it right after its window appears. The exit-time leak check takes a while too.
-status=""
-for attempt in $(seq 1 60); do
-    if [ $((attempt % 10)) -eq 1 ]; then
-        "${driver_xtool}" close "${driver_window}" || true
-    fi
-    if ! kill -0 "${driver_pid}" 2> /dev/null; then
-        set +e
-        wait "${driver_pid}"
-        status=$?
-        set -e
-        driver_pid=""
-        break
-    fi
-    sleep 0.5
-done
-[ -n "${status}" ] || fail "the application did not quit after the close request"
+# The exit-time leak check of a sanitizer build adds its time to the close.
+status=0
+close_app || status=$?
+[ -z "${driver_pid}" ] || fail "the application did not quit after the close request"
 
 for marker in "LeakSanitizer" "Leaked objects detected" "JUCE Assertion failure" "AddressSanitizer" \
     "runtime error"; do
