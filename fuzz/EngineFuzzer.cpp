@@ -19,6 +19,7 @@
 #include "AppState.h"
 #include "CalculationEngine.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -144,45 +145,43 @@ juce::String withLineFeeds (const juce::String& text)
     text is not well-formed CSV. */
 bool parseCsv (const juce::String& text, std::vector<juce::StringArray>& records)
 {
+    // Byte by byte over the UTF-8 text: the structure characters are all ASCII.
+    const std::string bytes = text.toStdString();
     records.clear();
     juce::StringArray record;
-    juce::String cell;
-    auto p = text.getCharPointer();
+    std::string cell;
     bool quoted = false, afterQuote = false, cellStarted = false;
 
-    for (;;)
+    for (size_t i = 0;; ++i)
     {
-        const auto c = p.getAndAdvance();
+        const auto c = i < bytes.size() ? bytes[i] : '\0';
 
         if (quoted)
         {
-            if (c == 0)
+            if (c == '\0')
                 return false;
 
-            if (c == '"')
+            if (c == '"' && i + 1 < bytes.size() && bytes[i + 1] == '"')
             {
-                if (*p == '"')
-                {
-                    cell += "\"";
-                    ++p;
-                }
-                else
-                {
-                    quoted = false;
-                    afterQuote = true;
-                }
+                cell += '"';
+                ++i;
+            }
+            else if (c == '"')
+            {
+                quoted = false;
+                afterQuote = true;
             }
             else
             {
-                cell += juce::String::charToString (c);
+                cell += c;
             }
 
             continue;
         }
 
-        if (c == ',' || c == '\n' || c == 0)
+        if (c == ',' || c == '\n' || c == '\0')
         {
-            record.add (cell);
+            record.add (juce::String::fromUTF8 (cell.data(), static_cast<int> (cell.size())));
             cell.clear();
             afterQuote = cellStarted = false;
 
@@ -192,7 +191,7 @@ bool parseCsv (const juce::String& text, std::vector<juce::StringArray>& records
                 record.clear();
             }
 
-            if (c == 0)
+            if (c == '\0')
                 return true;
 
             continue;
@@ -210,7 +209,7 @@ bool parseCsv (const juce::String& text, std::vector<juce::StringArray>& records
         }
         else
         {
-            cell += juce::String::charToString (c);
+            cell += c;
         }
 
         cellStarted = true;

@@ -139,7 +139,21 @@ inline int anyInt (FuzzedDataProvider& data)
 /** True for a text that shows a non-finite number the way the C library or JUCE write one. */
 inline bool showsNonFiniteNumber (const juce::String& text)
 {
-    return text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf");
+    // An ASCII scan of the UTF-8 bytes: far cheaper than the framework's Unicode-aware search,
+    // and every output checked here is long.
+    const auto* bytes = text.toRawUTF8();
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? static_cast<char> (c - 'A' + 'a') : c; };
+
+    for (; bytes[0] != 0 && bytes[1] != 0 && bytes[2] != 0; ++bytes)
+    {
+        const char word[] = { lower (bytes[0]), lower (bytes[1]), lower (bytes[2]) };
+
+        if ((word[0] == 'n' && word[1] == 'a' && word[2] == 'n') ||
+            (word[0] == 'i' && word[1] == 'n' && word[2] == 'f'))
+            return true;
+    }
+
+    return false;
 }
 
 /** -?digits "." exactly `decimals` digits: the fixed-point form every number text uses. */
