@@ -19,7 +19,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
