@@ -3,7 +3,9 @@ with_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s '-screen 0 1920x1200x24' "$@"
+        # -noreset: the server otherwise resets whenever its last client leaves, and a test that
+        # connects at that moment is refused.
+        xvfb-run -a -s '-screen 0 1920x1200x24 -noreset' "$@"
     fi
 }
 

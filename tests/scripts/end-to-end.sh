@@ -44,7 +44,11 @@ for _ in 1 2 3 4 5; do
     timeout 10 xclip -o -selection clipboard > "${scratch}/clipboard.txt" && break
 done
 cmp "${scratch}/expected-clipboard.txt" "${scratch}/clipboard.txt" \
-    || { diff "${scratch}/expected-clipboard.txt" "${scratch}/clipboard.txt" || true; fail "clipboard text differs"; }
+    || {
+        diff "${scratch}/expected-clipboard.txt" "${scratch}/clipboard.txt" || true
+        screenshot_window "${out}/end-to-end-failed.png" || true
+        fail "clipboard text differs (the window: ${out}/end-to-end-failed.png)"
+    }
 echo "end-to-end: clipboard summary as expected"
 
 screenshot_window "${out}/end-to-end.png"
@@ -54,22 +58,18 @@ if command -v zenity > /dev/null || command -v kdialog > /dev/null; then
     echo "end-to-end: a native save dialog is installed; the CSV part drives the framework's own dialog only, skipped"
 else
     click $(export_csv_button)
-    dialog=""
-    for _ in $(seq 1 50); do
-        dialog="$(xdotool search --pid "${driver_pid}" --name '^Export CSV$' 2> /dev/null | tail -1 || true)"
-        [ -n "${dialog}" ] && break
-        sleep 0.1
-    done
-    [ -n "${dialog}" ] || fail "the save dialog did not appear"
-    sleep 0.5
+    dialog="$(wait_for_shown_window "${driver_pid}" '^Export CSV$' 100)" \
+        || fail "the save dialog did not appear"
+    wait_for_idle
     # The dialog's file name box, then Return to save.
     eval "$(xdotool getwindowgeometry --shell "${dialog}" | sed 's/^/DIALOG_/')"
     xdotool mousemove "$((DIALOG_X + 307))" "$((DIALOG_Y + DIALOG_HEIGHT - 62))" click 1
-    sleep 0.3
+    wait_for_idle
     xdotool key ctrl+a
     xdotool type --delay 20 "cue_list.txt"
     xdotool key Return
-    for _ in $(seq 1 50); do
+    wait_for_idle
+    for _ in $(seq 1 150); do
         [ -f "${HOME}/Documents/cue_list.csv" ] && break
         sleep 0.1
     done

@@ -11,6 +11,8 @@
 # <program> is looked up on PATH like a desktop launcher does, so a bare name tests the start
 # through PATH.
 set -euo pipefail
+# shellcheck source=tests/scripts/find-window.sh
+source "$(dirname "${BASH_SOURCE[0]}")/find-window.sh"
 
 expected="$1"
 shift
@@ -48,15 +50,9 @@ fail() {
     exec "$@" > "${work}/program.log" 2>&1) &
 pid=$!
 
-window=""
-for _ in $(seq 1 100); do
-    window="$(xdotool search --pid "${pid}" --name '^Brevicue$' 2> /dev/null | tail -1 || true)"
-    [ -n "${window}" ] && break
-    kill -0 "${pid}" 2> /dev/null || fail "the program ended before showing its window"
-    sleep 0.1
-done
-[ -n "${window}" ] || fail "no window titled Brevicue appeared"
-sleep 1
+window="$(wait_for_shown_window "${pid}" '^Brevicue$')" \
+    || fail "no window titled Brevicue appeared"
+sleep 0.5
 
 eval "$(xdotool getwindowgeometry --shell "${window}")"
 # Help is the fourth footer button: 684 px from the left and 52 px above the bottom edge to its

@@ -112,7 +112,7 @@ check "archive: one top folder holding the same tree" \
 run_installed() {
     local folder="$1"
     shift
-    PATH="${folder}:${PATH}" xvfb-run -a -s '-screen 0 1600x908x24' bash "${here}/help-opens-manual.sh" "$@"
+    PATH="${folder}:${PATH}" xvfb-run -a -s '-screen 0 1600x908x24 -noreset' bash "${here}/help-opens-manual.sh" "$@"
 }
 
 check "deb: Help opens the installed manual (Brevicue started through PATH)" \

@@ -6,6 +6,9 @@
 # area keeps its place at any height, and the footer and the segment list's buttons follow the
 # bottom edge.
 
+# shellcheck source=tests/scripts/find-window.sh
+source "$(dirname "${BASH_SOURCE[0]}")/find-window.sh"
+
 driver_app=""
 driver_xtool=""
 driver_pid=""
@@ -24,7 +27,7 @@ start_app() {
     driver_xtool="$2"
     "${driver_xtool}" hold &
     driver_holder=$!
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 200); do
         xlsatoms -name TARGETS 2> /dev/null | grep -q TARGETS && break
         sleep 0.05
     done
@@ -32,14 +35,13 @@ start_app() {
         || { echo "driver: the window-manager atoms were not created" >&2; return 1; }
     "${driver_app}" > "${DRIVER_LOG:-/dev/null}" 2>&1 &
     driver_pid=$!
-    for _ in $(seq 1 100); do
-        driver_window="$(xdotool search --pid "${driver_pid}" --name '^Brevicue$' 2> /dev/null | tail -1 || true)"
-        [ -n "${driver_window}" ] && break
-        sleep 0.1
-    done
-    [ -n "${driver_window}" ] || { echo "driver: the Brevicue window did not appear" >&2; return 1; }
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "${driver_window}")"
+    driver_window="$(wait_for_shown_window "${driver_pid}" '^Brevicue$')" \
+        || { echo "driver: the Brevicue window did not appear" >&2; return 1; }
+    wait_for_idle
+    local geometry
+    geometry="$(xdotool getwindowgeometry --shell "${driver_window}")" \
+        || { echo "driver: the Brevicue window's geometry cannot be read" >&2; return 1; }
+    eval "${geometry}"
 }
 
 stop_app() {
@@ -69,10 +71,32 @@ close_app() {
     return 1
 }
 
+# wait_for_idle: returns once the application has handled everything sent to it so far: its
+# message thread sleeps and has used (almost) no processor time for three samples in a row. The
+# framework posts a text field's changes and its Return as messages that run after the input
+# events already waiting, so a slow build would otherwise see the next click before the edit.
+wait_for_idle() {
+    local stat="/proc/${driver_pid}/task/${driver_pid}/stat"
+    local previous=-1 quiet=0 fields state ticks
+    for _ in $(seq 1 300); do
+        fields="$(sed 's/^.*) //' "${stat}" 2> /dev/null)" || return 0
+        state="$(echo "${fields}" | cut -d ' ' -f 1)"
+        ticks="$(echo "${fields}" | awk '{ print $12 + $13 }')"
+        if [ "${state}" = "S" ] && [ "${previous}" -ge 0 ] && [ $((ticks - previous)) -le 2 ]; then
+            quiet=$((quiet + 1))
+            [ "${quiet}" -ge 3 ] && return 0
+        else
+            quiet=0
+        fi
+        previous="${ticks}"
+        sleep 0.1
+    done
+}
+
 # click <x> <y>: a click at a position in the window's content.
 click() {
     xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
-    sleep 0.3
+    wait_for_idle
 }
 
 # replace_field <x> <y> <text>: click into an editor, replace its text and press Return.
@@ -81,7 +105,7 @@ replace_field() {
     xdotool key ctrl+a
     xdotool type --delay 25 "$3"
     xdotool key Return
-    sleep 0.3
+    wait_for_idle
 }
 
 # Centres of the controls (content coordinates).

@@ -3,6 +3,8 @@
 # WM_DELETE_WINDOW request) and expects the process to end by itself.
 #   window-smoke.sh <application> <brevicue_xtool>
 set -euo pipefail
+# shellcheck source=tests/scripts/find-window.sh
+source "$(dirname "${BASH_SOURCE[0]}")/find-window.sh"
 app="$1"
 xtool="$2"
 
@@ -27,13 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-window=""
-for _ in $(seq 1 100); do
-    window="$(xdotool search --pid "${pid}" --name '^Brevicue$' 2> /dev/null | tail -1 || true)"
-    [ -n "${window}" ] && break
-    sleep 0.1
-done
-[ -n "${window}" ] || { echo "window-smoke: no window titled Brevicue appeared" >&2; exit 1; }
+window="$(wait_for_shown_window "${pid}" '^Brevicue$')" \
+    || { echo "window-smoke: no window titled Brevicue appeared" >&2; exit 1; }
 
 title="$(xdotool getwindowname "${window}")"
 [ "${title}" = "Brevicue" ] || { echo "window-smoke: title is '${title}'" >&2; exit 1; }
@@ -42,7 +39,8 @@ echo "window ${window}: $(xdotool getwindowgeometry "${window}" | tr '\n' ' ')"
 sleep 0.5
 # Repeated once a second: a slow (sanitizer) build may not yet listen right after mapping.
 for attempt in $(seq 1 100); do
-    [ $((attempt % 10)) -eq 1 ] && "${xtool}" close "${window}"
+    # A repeat may find the window already gone while the process is still ending.
+    if [ $((attempt % 10)) -eq 1 ]; then "${xtool}" close "${window}" || true; fi
     if ! kill -0 "${pid}" 2> /dev/null; then
         wait "${pid}"
         echo "window-smoke: closed, exit status $?"

@@ -3,7 +3,8 @@
 //   brevicue_xtool prepare          create the window-manager atoms the framework looks for, so
 //                                   that a close request reaches the application without a WM
 //   brevicue_xtool hold             the same, then keep the connection open until killed
-//   brevicue_xtool close <window>   send WM_DELETE_WINDOW, as a title bar's close button does
+//   brevicue_xtool close <window>   send WM_DELETE_WINDOW, as a title bar's close button does;
+//                                   status 3 when the window is already gone
 //
 // The framework only speaks the WM protocols when their atoms already exist on the server; a
 // fresh Xvfb has none, so without `prepare` a close request is silently ignored. Xvfb forgets its
@@ -39,6 +40,17 @@ int prepare (Display* display)
     return 0;
 }
 
+bool windowWasGone = false;
+
+int noteMissingWindow (Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        windowWasGone = true;
+    return 0;
+}
+
+/** Returns 0 once the request is sent, 3 when the window no longer exists (an application that
+    is already shutting down after an earlier request), 1 on any other failure. */
 int closeWindow (Display* display, const char* windowText)
 {
     const auto window = static_cast<Window> (std::strtoul (windowText, nullptr, 0));
@@ -50,9 +62,24 @@ int closeWindow (Display* display, const char* windowText)
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long> (XInternAtom (display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
+    XSetErrorHandler (noteMissingWindow);
     const Status sent = XSendEvent (display, window, False, NoEventMask, &event);
     XSync (display, False);
+    if (windowWasGone)
+        return 3;
     return sent != 0 ? 0 : 1;
+}
+/** The display, waited for a few seconds: a server that is resetting after its last client left
+    refuses connections for a moment. */
+Display* openDisplayPatiently()
+{
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        if (Display* display = XOpenDisplay (nullptr))
+            return display;
+        usleep (100000);
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -64,7 +91,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    Display* display = XOpenDisplay (nullptr);
+    Display* display = openDisplayPatiently();
     if (display == nullptr)
     {
         std::fprintf (stderr, "%s: cannot open the X display\n", argv[0]);
