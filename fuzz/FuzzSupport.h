@@ -136,8 +136,9 @@ inline int anyInt (FuzzedDataProvider& data)
     }
 }
 
-/** True for a text that shows a non-finite number the way the C library or JUCE write one. */
-inline bool showsNonFiniteNumber (const juce::String& text)
+/** True for a text that shows a non-finite number the way the C library or JUCE write one. A
+    checker, not code under test: left out of the coverage that guides the search. */
+__attribute__ ((no_sanitize ("coverage"))) inline bool showsNonFiniteNumber (const juce::String& text)
 {
     // An ASCII scan of the UTF-8 bytes: far cheaper than the framework's Unicode-aware search,
     // and every output checked here is long.
