@@ -5,25 +5,39 @@
 #include "MainComponent.h"
 #include "MainWindowSizing.h"
 
+#if JUCE_LINUX && defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 namespace brevicue
 {
 
 namespace
 {
-/** Gives the window the application icon: on the native window, where the desktop's task bar and
-    window switcher show it, and on the framework's own title bar should the window ever draw one. */
+/** Gives the native window the application icon, where the desktop's task bar and window switcher
+    show it. The window draws no title bar of its own, so nothing keeps the decoded image: the
+    native window holds its own copy of the pixels. */
 void showApplicationIcon (juce::DocumentWindow& window)
 {
-    const auto icon =
-        juce::ImageCache::getFromMemory (BinaryData::brevicue_icon_png, BinaryData::brevicue_icon_pngSize);
-
-    if (!icon.isValid())
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
         return;
 
-    window.setIcon (icon);
-
-    if (auto* peer = window.getPeer())
+    const auto icon = detail::loadEmbeddedPng (BinaryData::brevicue_icon_png,
+                                               static_cast<size_t> (BinaryData::brevicue_icon_pngSize));
+    if (icon.isValid())
         peer->setIcon (icon);
+}
+
+/** Building the window checks the embedded fonts and images by decoding them once on the side and
+    lets the font system scan the installed fonts; all of that is freed again, but the allocator
+    keeps the pages. They go back to the system before the first frame, which needs its own
+    full-window buffer. */
+void returnStartUpScratchMemory()
+{
+#if JUCE_LINUX && defined(__GLIBC__)
+    malloc_trim (0);
+#endif
 }
 } // namespace
 
@@ -51,6 +65,7 @@ void BrevicueApplication::initialise (const juce::String&)
 {
     applyDockIcon();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    returnStartUpScratchMemory();
 }
 
 void BrevicueApplication::shutdown()

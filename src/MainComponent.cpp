@@ -10,6 +10,11 @@
     #include FT_FREETYPE_H
 #endif
 
+#if JUCE_LINUX
+    #include <sys/mman.h>
+    #include <unistd.h>
+#endif
+
 // The framework decodes PNG with the system's libpng when it is built without its own copy.
 #if !JUCE_INCLUDE_PNGLIB_CODE && __has_include(<png.h>)
     #include <png.h>
@@ -323,6 +328,23 @@ juce::File getRunningExecutableFile()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }
 
+/** Hands the resident pages of read-only embedded data back to the system once the framework has
+    made its own copy: the embedded fonts are read once, when their typefaces are made, and would
+    otherwise stay resident (786 KiB) for the life of the program. Page-out never discards data:
+    the pages come back from the executable file should anything read them again. */
+void releaseResidentPages ([[maybe_unused]] const void* data, [[maybe_unused]] size_t size)
+{
+#if JUCE_LINUX && defined(MADV_PAGEOUT)
+    const auto pageSize = static_cast<std::uintptr_t> (sysconf (_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t> (data);
+    const auto firstWholePage = (begin + pageSize - 1) / pageSize * pageSize;
+    const auto endOfLastWholePage = (begin + size) / pageSize * pageSize;
+
+    if (endOfLastWholePage > firstWholePage)
+        madvise (reinterpret_cast<void*> (firstWholePage), endOfLastWholePage - firstWholePage, MADV_PAGEOUT);
+#endif
+}
+
 /** Whether FreeType can open the bytes as a font face. The framework's FreeType typeface (JUCE 7
     on Linux) dereferences a null face when FreeType rejects the bytes, so they are tried here
     first, the same way. */
@@ -491,6 +513,9 @@ MainComponent::MainComponent()
                                                static_cast<size_t> (BinaryData::InterVariable_ttfSize));
     numericTypeface = detail::loadEmbeddedTypeface (BinaryData::JetBrainsMono_ttf,
                                                     static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
+
+    releaseResidentPages (BinaryData::InterVariable_ttf, static_cast<size_t> (BinaryData::InterVariable_ttfSize));
+    releaseResidentPages (BinaryData::JetBrainsMono_ttf, static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
 
     if (uiTypeface != nullptr)
         lookAndFeel.setDefaultSansSerifTypeface (uiTypeface);
