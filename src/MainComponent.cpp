@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -370,27 +371,68 @@ bool freeTypeReadsFont ([[maybe_unused]] const void* data, [[maybe_unused]] size
 #endif
 }
 
-/** Whether libpng decodes the bytes to the last pixel. Built against the system's libpng, the
-    framework returns from libpng's error handler instead of leaving it, which crashes on a damaged
-    image; the bytes are therefore decoded here first, with libpng's self-contained error handling. */
-bool libpngDecodesCompletely ([[maybe_unused]] const void* data, [[maybe_unused]] size_t size)
-{
 #if BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
+/** Decodes an 8-bit PNG with alpha straight into an ARGB image with libpng's simplified reader,
+    whose error handling is self-contained: built against the system's libpng, the framework's
+    decoder returns from libpng's error handler instead of leaving it, which crashes on a damaged
+    image. One decode both checks and reads the bytes. The pixels are those of the framework's
+    decoder: premultiplied, no gamma conversion (a file without a gamma chunk of its own is read
+    as sRGB). Anything else (no alpha, 16 bits) is checked here and then read by the framework.
+    Returns the image, or nullopt for bytes that are not a whole PNG. */
+std::optional<juce::Image> decodePngWithLibpng (const void* data, size_t size)
+{
+    constexpr png_uint_32 largestSide = 16384;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
 
-    if (png_image_begin_read_from_memory (&image, data, size) == 0)
-        return false;
+    if (png_image_begin_read_from_memory (&png, data, size) == 0)
+        return std::nullopt;
 
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels (PNG_IMAGE_SIZE (image));
-    const auto decoded = png_image_finish_read (&image, nullptr, pixels.data(), 0, nullptr) != 0;
-    png_image_free (&image);
-    return decoded;
-#else
-    return true;
-#endif
+    if (png.width == 0 || png.height == 0 || png.width > largestSide || png.height > largestSide)
+    {
+        png_image_free (&png);
+        return std::nullopt;
+    }
+
+    const auto eightBitWithAlpha =
+        (png.format & PNG_FORMAT_FLAG_ALPHA) != 0 && (png.format & PNG_FORMAT_FLAG_LINEAR) == 0;
+
+    if (!eightBitWithAlpha)
+    {
+        // Checked in a buffer of its own; the caller lets the framework read it.
+        png.format = PNG_FORMAT_RGBA;
+        std::vector<png_byte> pixels (PNG_IMAGE_SIZE (png));
+        const auto decoded = png_image_finish_read (&png, nullptr, pixels.data(), 0, nullptr) != 0;
+        png_image_free (&png);
+        return decoded ? std::optional<juce::Image> (juce::Image()) : std::nullopt;
+    }
+
+   #if JUCE_BIG_ENDIAN
+    png.format = PNG_FORMAT_ARGB;
+   #else
+    png.format = PNG_FORMAT_BGRA; // the byte order of PixelARGB in memory
+   #endif
+
+    juce::Image image (juce::Image::ARGB, static_cast<int> (png.width), static_cast<int> (png.height), false);
+    juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+
+    if (bitmap.pixelStride != 4 ||
+        png_image_finish_read (&png, nullptr, bitmap.data, static_cast<png_int_32> (bitmap.lineStride), nullptr) == 0)
+    {
+        png_image_free (&png);
+        return std::nullopt;
+    }
+
+    for (int y = 0; y < bitmap.height; ++y)
+    {
+        auto* pixel = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (y));
+        for (int x = 0; x < bitmap.width; ++x)
+            pixel[x].premultiply();
+    }
+
+    return image;
 }
+#endif
 
 /** The header title and the time difference draw in their own numeric face; the look-and-feel's
     label rule would otherwise turn them into bold heading text. */
@@ -454,8 +496,16 @@ juce::Image loadEmbeddedPng (const void* data, size_t size)
     juce::MemoryInputStream stream (data, size, false);
     juce::PNGImageFormat png;
 
-    if (!png.canUnderstand (stream) || !libpngDecodesCompletely (data, size))
+    if (!png.canUnderstand (stream))
         return {};
+
+#if BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG
+    const auto decoded = decodePngWithLibpng (data, size);
+    if (!decoded.has_value())
+        return {};
+    if (decoded->isValid())
+        return *decoded;
+#endif
 
     stream.setPosition (0);
     return png.decodeImage (stream);

@@ -106,6 +106,66 @@ TEST (EmbeddedResources, BytesThatAreNoImageGiveAnInvalidImageThatDrawsNothing)
     EXPECT_FALSE (detail::loadEmbeddedPng (nullptr, 0).isValid());
 }
 
+int countDifferentPixels (const juce::Image& a, const juce::Image& b)
+{
+    int different = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                ++different;
+
+    return different;
+}
+
+juce::MemoryBlock encodedAsPng (const juce::Image& image)
+{
+    juce::MemoryOutputStream stream;
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    return stream.getMemoryBlock();
+}
+
+/** Every alpha level against colours that premultiplying rounds differently. */
+juce::Image everyAlphaLevel (juce::Image::PixelFormat format)
+{
+    juce::Image image (format, 256, 6, true);
+
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 6; ++y)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (y * 51), (juce::uint8) (255 - x), (juce::uint8) (x ^ 0x55),
+                                                  (juce::uint8) x));
+
+    return image;
+}
+
+TEST (EmbeddedResources, ImagesDecodeToTheFrameworkDecodersPixels)
+{
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } cases[]{
+        { "wordmark", bytesOf (BinaryData::quorlend_logo_png, BinaryData::quorlend_logo_pngSize) },
+        { "application icon", bytesOf (BinaryData::brevicue_icon_png, BinaryData::brevicue_icon_pngSize) },
+        { "every alpha level", encodedAsPng (everyAlphaLevel (juce::Image::ARGB)) },
+        { "no alpha channel", encodedAsPng (everyAlphaLevel (juce::Image::RGB)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryInputStream stream (c.bytes, false);
+        const auto expected = juce::PNGImageFormat().decodeImage (stream);
+        const auto actual = detail::loadEmbeddedPng (c.bytes.getData(), c.bytes.getSize());
+
+        ASSERT_TRUE (expected.isValid());
+        ASSERT_TRUE (actual.isValid());
+        EXPECT_EQ (actual.getFormat(), expected.getFormat());
+        ASSERT_EQ (actual.getBounds(), expected.getBounds());
+        EXPECT_EQ (countDifferentPixels (actual, expected), 0);
+    }
+}
+
 TEST (EmbeddedResources, WithoutTheNumericTypefaceTheFaceIsAskedForByName)
 {
     theme::AppLookAndFeel lookAndFeel;
