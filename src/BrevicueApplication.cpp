@@ -14,6 +14,8 @@ namespace brevicue
 
 namespace
 {
+constexpr int iconDelayMilliseconds = 250;
+
 /** Gives the native window the application icon, where the desktop's task bar and window switcher
     show it. The window draws no title bar of its own, so nothing keeps the decoded image: the
     native window holds its own copy of the pixels. */
@@ -90,8 +92,15 @@ MainWindow::MainWindow (juce::String name)
     sizeToDisplay();
     setVisible (true);
 
-    // After the last change that rebuilds the native window (title bar and resizing above).
-    showApplicationIcon (*this);
+    // After the last change that rebuilds the native window (title bar and resizing above), and
+    // after the first frame: the icon is for the task bar and the window switcher, and handing it
+    // to the window system costs milliseconds the first frame need not wait for.
+    juce::Timer::callAfterDelay (iconDelayMilliseconds,
+                                 [window = juce::Component::SafePointer<MainWindow> (this)]
+                                 {
+                                     if (window != nullptr)
+                                         showApplicationIcon (*window);
+                                 });
 }
 
 void MainWindow::sizeToDisplay()

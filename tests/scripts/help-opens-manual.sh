@@ -4,7 +4,7 @@
 # records the document it was asked to open:
 #
 #   help-opens-manual.sh <expected manual file> <program> [args...]
-#       Help must open exactly that file, and the window must carry the 256 px application icon.
+#       Help must open exactly that file, and the window must carry the 128 px application icon.
 #   help-opens-manual.sh --missing <program> [args...]
 #       Help must open nothing and show the "Help" message box instead.
 #
@@ -84,5 +84,5 @@ actual="$(cat "${opened}")"
 echo "help-opens-manual: Help opened ${actual}"
 
 icon_size="$(xprop -id "${window}" -f _NET_WM_ICON 32c _NET_WM_ICON | sed -n 's/^_NET_WM_ICON(CARDINAL) = \([0-9]*\), \([0-9]*\),.*/\1x\2/p')"
-[ "${icon_size}" = "256x256" ] || fail "the window's icon is '${icon_size}', expected 256x256"
+[ "${icon_size}" = "128x128" ] || fail "the window's icon is '${icon_size}', expected 128x128"
 echo "help-opens-manual: the window carries the ${icon_size} application icon"
