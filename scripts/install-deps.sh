@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    build-essential cmake ninja-build pkg-config ccache clang-14 libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config ccache clang-14 libclang-rt-14-dev clang-format-14
     # framework, and the headers its GUI modules compile against
     juce-modules-source libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libxrender-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev
