@@ -17,9 +17,9 @@ namespace brevicue::bench
     segments costs n rebuilds. Callers build each size once and keep it. */
 inline void growTimeline (AppState& state, int count)
 {
-    static constexpr std::array<const char*, 4> rates{ "24", "25", "29.97 DF", "23.976" };
-    static constexpr std::array<CalcMode, 4> modes{ CalcMode::barsBeats, CalcMode::tempo, CalcMode::duration,
-                                                    CalcMode::perfectFit };
+    static constexpr std::array<const char*, 4> rates { "24", "25", "29.97 DF", "23.976" };
+    static constexpr std::array<CalcMode, 4> modes { CalcMode::barsBeats, CalcMode::tempo, CalcMode::duration,
+                                                     CalcMode::perfectFit };
 
     auto segmentNumber = static_cast<int> (state.getSegments().size());
 

@@ -44,7 +44,7 @@ public:
         the pending change has reached the listeners. */
     void waitForDelivery()
     {
-        while (!delivered)
+        while (! delivered)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 
         delivered = false;
@@ -58,16 +58,16 @@ private:
 struct Screen
 {
     MainComponent component;
-    AppState& state{ MainComponentTestAccess::stateOf (component) };
-    DeliveryProbe probe{ state };
+    AppState& state { MainComponentTestAccess::stateOf (component) };
+    DeliveryProbe probe { state };
     // The window's own back buffer is ARGB wherever the X server allows it, as here.
-    juce::Image canvas{ juce::Image::ARGB, component.getWidth(), component.getHeight(), true };
+    juce::Image canvas { juce::Image::ARGB, component.getWidth(), component.getHeight(), true };
     bool tempoFlip = false;
 
     /** A tempo typed into the active segment: a real change, so every refresh has work to do. */
     void editActiveSegment()
     {
-        tempoFlip = !tempoFlip;
+        tempoFlip = ! tempoFlip;
         const auto tempo = tempoFlip ? 121.0 : 120.0;
         state.updateActiveSegment ([tempo] (SegmentData& segment) { segment.tempoBpm = tempo; });
     }

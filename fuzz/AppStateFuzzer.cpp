@@ -116,13 +116,13 @@ AppState::SegmentEdit anyEdit (FuzzedDataProvider& data)
                 steps.push_back ([v = anyMode (data)] (SegmentData& s) { s.mode = v; });
                 break;
             case 9:
-                steps.push_back ([] (SegmentData& s) { s.useDuration = !s.useDuration; });
+                steps.push_back ([] (SegmentData& s) { s.useDuration = ! s.useDuration; });
                 break;
             case 10:
-                steps.push_back ([] (SegmentData& s) { s.musicalMode = !s.musicalMode; });
+                steps.push_back ([] (SegmentData& s) { s.musicalMode = ! s.musicalMode; });
                 break;
             case 11:
-                steps.push_back ([] (SegmentData& s) { s.chained = !s.chained; });
+                steps.push_back ([] (SegmentData& s) { s.chained = ! s.chained; });
                 break;
             case 12:
                 steps.push_back ([v = anyDouble (data)] (SegmentData& s) { s.durationSeconds = v; });
@@ -258,7 +258,7 @@ private:
         next.id = model.back().id + 1;
         next.name = "Segment " + juce::String (next.id);
         next.startTimecode = model.back().endTimecode;
-        next.chained = !next.useDuration;
+        next.chained = ! next.useDuration;
         model.push_back (next);
         modelActive = static_cast<int> (model.size()) - 1;
     }
@@ -296,7 +296,7 @@ private:
         const auto& segments = state.getSegments();
         const auto context = [&] { return juce::String ("after " + operation + describeList()); };
 
-        FUZZ_CHECK (!segments.empty(), context());
+        FUZZ_CHECK (! segments.empty(), context());
         FUZZ_CHECK (state.getActiveIndex() >= 0 &&
                         state.getActiveIndex() < static_cast<int> (segments.size()),
                     context());
@@ -320,7 +320,7 @@ private:
 
         for (const auto& s : segments)
         {
-            if (s.useDuration && !std::isnan (s.durationSeconds))
+            if (s.useDuration && ! std::isnan (s.durationSeconds))
                 FUZZ_CHECK (sameBits (s.resolvedDurationSeconds, juce::jmax (0.0, s.durationSeconds)),
                             context());
 
@@ -331,7 +331,7 @@ private:
             if (s.chained && sameRateAsLastCounted)
                 FUZZ_CHECK (s.resolvedStartTimecode == lastCounted->resolvedEndTimecode, context());
 
-            if (s.chained && !isReverseTimelineSegment (s))
+            if (s.chained && ! isReverseTimelineSegment (s))
             {
                 counted += s.resolvedDurationSeconds;
                 lastCounted = &s;
@@ -382,7 +382,7 @@ private:
         texts.add (state.getTotalTimelineText());
 
         for (const auto& text : texts)
-            FUZZ_CHECK (!showsNonFiniteNumber (text), "shown: '" + text + "'" + describeList());
+            FUZZ_CHECK (! showsNonFiniteNumber (text), "shown: '" + text + "'" + describeList());
     }
 
     void checkTexts() const
@@ -390,15 +390,15 @@ private:
         checkActiveTexts();
 
         for (const auto& s : state.getSegments())
-            FUZZ_CHECK (!showsNonFiniteNumber (s.resolvedStartTimecode + s.resolvedEndTimecode),
+            FUZZ_CHECK (! showsNonFiniteNumber (s.resolvedStartTimecode + s.resolvedEndTimecode),
                         describeList());
 
         const auto summary = state.buildClipboardSummary();
-        FUZZ_CHECK (!showsNonFiniteNumber (summary), "summary:\n" + summary);
+        FUZZ_CHECK (! showsNonFiniteNumber (summary), "summary:\n" + summary);
 
         // Names and labels come from an alphabet without those letters, so any hit is a number.
         const auto csv = state.buildCsvExport();
-        FUZZ_CHECK (!showsNonFiniteNumber (csv), "CSV:\n" + csv);
+        FUZZ_CHECK (! showsNonFiniteNumber (csv), "CSV:\n" + csv);
     }
 
     /** Delivers the messages that the notifications posted (already handled through

@@ -63,7 +63,7 @@ bool sameSections (const CalculationResult& a, const CalculationResult& b, bool 
         const auto& y = b.sections[i];
 
         if (x.title != y.title || x.headline != y.headline ||
-            (!(exceptFirstLines && i == 0) && x.lines != y.lines))
+            (! (exceptFirstLines && i == 0) && x.lines != y.lines))
             return false;
     }
 
@@ -78,9 +78,9 @@ bool isKnownMode (CalcMode mode)
 
 void checkShape (const CalculationResult& result, const SegmentData& segment, const Context& context)
 {
-    if (!isKnownMode (segment.mode))
+    if (! isKnownMode (segment.mode))
     {
-        FUZZ_CHECK (result.mainValue.isEmpty() && result.details.isEmpty() && !result.isPerfectFit &&
+        FUZZ_CHECK (result.mainValue.isEmpty() && result.details.isEmpty() && ! result.isPerfectFit &&
                         result.subtitle.isEmpty() && result.sections.empty(),
                     context());
         return;
@@ -98,8 +98,8 @@ void checkShape (const CalculationResult& result, const SegmentData& segment, co
         return;
     }
 
-    FUZZ_CHECK (!result.isPerfectFit && result.subtitle.isEmpty() && result.sections.empty(), context());
-    FUZZ_CHECK (result.mainValue.isNotEmpty() && !result.details.isEmpty(), context());
+    FUZZ_CHECK (! result.isPerfectFit && result.subtitle.isEmpty() && result.sections.empty(), context());
+    FUZZ_CHECK (result.mainValue.isNotEmpty() && ! result.details.isEmpty(), context());
 }
 
 void checkCalculation (const CalculationEngine& engine, const SegmentData& segment)
@@ -109,7 +109,7 @@ void checkCalculation (const CalculationEngine& engine, const SegmentData& segme
     checkShape (result, segment, context);
 
     for (const auto& text : allTexts (result))
-        FUZZ_CHECK (!showsNonFiniteNumber (text), context() + ": '" + text + "'");
+        FUZZ_CHECK (! showsNonFiniteNumber (text), context() + ": '" + text + "'");
 
     const auto difference = engine.formatTimeDifference (segment);
     FUZZ_CHECK (difference.endsWith (" s") && isFixedPoint (difference.dropLastCharacters (2), 3),
@@ -117,7 +117,7 @@ void checkCalculation (const CalculationEngine& engine, const SegmentData& segme
 
     // Musical mode rewrites one line at most.
     auto other = segment;
-    other.musicalMode = !segment.musicalMode;
+    other.musicalMode = ! segment.musicalMode;
     const auto otherResult = engine.calculate (other);
     const auto& plain = segment.musicalMode ? otherResult : result;
     const auto& musical = segment.musicalMode ? result : otherResult;
@@ -130,8 +130,8 @@ void checkCalculation (const CalculationEngine& engine, const SegmentData& segme
     if (segment.mode != CalcMode::barsBeats)
         FUZZ_CHECK (plain.mainValue == musical.mainValue, context());
 
-    if (segment.mode == CalcMode::perfectFit && !plain.sections.empty() &&
-        !plain.sections[0].lines[0].startsWith ("Ending bar:"))
+    if (segment.mode == CalcMode::perfectFit && ! plain.sections.empty() &&
+        ! plain.sections[0].lines[0].startsWith ("Ending bar:"))
         FUZZ_CHECK (plain.sections[0].lines == musical.sections[0].lines, context());
 }
 
@@ -218,10 +218,10 @@ bool parseCsv (const juce::String& text, std::vector<juce::StringArray>& records
 
 juce::String expectedMarkerNote (const CalculationResult& result)
 {
-    if (!result.isPerfectFit)
+    if (! result.isPerfectFit)
         return result.mainValue;
 
-    if (!result.sections.empty() && result.sections[0].headline.isNotEmpty())
+    if (! result.sections.empty() && result.sections[0].headline.isNotEmpty())
         return result.sections[0].headline;
 
     return "Perfect Fit options";
@@ -233,7 +233,7 @@ void checkCsvRow (const juce::StringArray& row, const SegmentData& s, const Calc
     FUZZ_CHECK (row.size() == 14, context());
 
     FUZZ_CHECK (row[0] == withLineFeeds (s.name), context());
-    FUZZ_CHECK (row[1] == ((s.chained && !isReverseTimelineSegment (s)) ? "TRUE" : "FALSE"), context());
+    FUZZ_CHECK (row[1] == ((s.chained && ! isReverseTimelineSegment (s)) ? "TRUE" : "FALSE"), context());
     FUZZ_CHECK (row[2] == (s.useDuration ? "Duration" : "Timecode"), context());
     FUZZ_CHECK (row[3] == s.resolvedStartTimecode && row[4] == s.resolvedEndTimecode, context());
     FUZZ_CHECK (isFixedPoint (row[5], 3) && isFixedPoint (row[8], 3), context());
@@ -247,7 +247,7 @@ void checkCsvRow (const juce::StringArray& row, const SegmentData& s, const Calc
     FUZZ_CHECK (row[12].isEmpty() && row[13].isEmpty(), context());
 
     for (const auto column : { 3, 4, 11 })
-        FUZZ_CHECK (!showsNonFiniteNumber (row[column]), context());
+        FUZZ_CHECK (! showsNonFiniteNumber (row[column]), context());
 }
 
 void checkCsvExport (const std::vector<SegmentData>& inputs, const CalculationEngine& engine)
@@ -288,15 +288,15 @@ void checkCsvExport (const std::vector<SegmentData>& inputs, const CalculationEn
     const auto& total = records.back();
     FUZZ_CHECK (total.size() == 14 && total[0] == "TIMELINE TOTAL" && total[10] == "Summary", csv);
     FUZZ_CHECK (total[12] == state.getTotalTimelineText() && isFixedPoint (total[13], 3), csv);
-    FUZZ_CHECK (!showsNonFiniteNumber (total[12]), csv);
+    FUZZ_CHECK (! showsNonFiniteNumber (total[12]), csv);
 
-    FUZZ_CHECK (!showsNonFiniteNumber (state.getTimeDifferenceText()), state.getTimeDifferenceText());
+    FUZZ_CHECK (! showsNonFiniteNumber (state.getTimeDifferenceText()), state.getTimeDifferenceText());
 }
 
 void checkClipboardSummary (const std::vector<SegmentData>& segments, const CalculationEngine& engine)
 {
     const auto summary = engine.buildClipboardSummary (segments);
-    FUZZ_CHECK (!showsNonFiniteNumber (summary), summary);
+    FUZZ_CHECK (! showsNonFiniteNumber (summary), summary);
 
     juce::StringArray blocks;
 

@@ -33,7 +33,7 @@ namespace brevicue::fuzz
 #define FUZZ_CHECK(condition, context)                                                                       \
     do                                                                                                       \
     {                                                                                                        \
-        if (!(condition))                                                                                    \
+        if (! (condition))                                                                                   \
             ::brevicue::fuzz::propertyFailed (#condition, (context), __FILE__, __LINE__);                    \
     } while (false)
 

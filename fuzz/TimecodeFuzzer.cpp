@@ -43,7 +43,7 @@ juce::String keptCharacters (const juce::String& text)
 {
     juce::String kept;
 
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
@@ -152,7 +152,7 @@ bool readWellFormed (const juce::String& text, const FrameRateOption& rate, Time
     {
         const auto& field = fields[i];
 
-        if (!field.containsOnly ("0123456789") || field.length() < 2 || (i > 0 && field.length() != 2))
+        if (! field.containsOnly ("0123456789") || field.length() < 2 || (i > 0 && field.length() != 2))
             return false;
 
         // Hours take as many digits as they need, without needless leading zeros.
@@ -237,9 +237,9 @@ void checkFromSeconds (double seconds, const FrameRateOption& rate)
 
     FUZZ_CHECK (readWellFormed (text, rate, value), context());
 
-    if (!(seconds > 0.0))
+    if (! (seconds > 0.0))
     {
-        FUZZ_CHECK (value == TimecodeValue{}, context());
+        FUZZ_CHECK (value == TimecodeValue {}, context());
         return;
     }
 

@@ -113,7 +113,7 @@ void MainWindow::sizeToDisplay()
     {
         const auto area = display->userArea;
         userArea = std::make_unique<WindowRect> (
-            WindowRect{ area.getX(), area.getY(), area.getWidth(), area.getHeight() });
+            WindowRect { area.getX(), area.getY(), area.getWidth(), area.getHeight() });
     }
 
     const auto sizing = computeMainWindowSizing (userArea.get(), getWidth(), getHeight());

@@ -13,7 +13,7 @@ namespace brevicue::compat
 
 #if JUCE_MAJOR_VERSION >= 8
 
-inline constexpr juce::FontFeatureTag tabularFigures{ "tnum" };
+inline constexpr juce::FontFeatureTag tabularFigures { "tnum" };
 
 /** The default sans-serif face (as resolved by the look-and-feel) at a height and style. */
 inline juce::Font makeDefaultFont (float height, int styleFlags)

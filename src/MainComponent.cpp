@@ -16,7 +16,7 @@
 #endif
 
 // The framework decodes PNG with the system's libpng when it is built without its own copy.
-#if !JUCE_INCLUDE_PNGLIB_CODE && __has_include(<png.h>)
+#if ! JUCE_INCLUDE_PNGLIB_CODE && __has_include(<png.h>)
     #include <png.h>
     #define BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG 1
 #else
@@ -113,7 +113,7 @@ juce::ColourGradient glowGradient()
                                  juce::Colours::transparentBlack, 380.0f, 260.0f, true);
 }
 
-const juce::Rectangle<float> glowEllipse{ -50.0f, -90.0f, 520.0f, 360.0f };
+const juce::Rectangle<float> glowEllipse { -50.0f, -90.0f, 520.0f, 360.0f };
 
 /** A sheen over the upper part. */
 juce::ColourGradient sheenGradient()
@@ -357,10 +357,9 @@ bool freeTypeReadsFont ([[maybe_unused]] const void* data, [[maybe_unused]] size
         return false;
 
     FT_Face face = nullptr;
-    const auto opened = size <= static_cast<size_t> (std::numeric_limits<FT_Long>::max())
-                        && FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data),
-                                               static_cast<FT_Long> (size), 0, &face)
-                               == 0;
+    const auto opened = size <= static_cast<size_t> (std::numeric_limits<FT_Long>::max()) &&
+                        FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data),
+                                            static_cast<FT_Long> (size), 0, &face) == 0;
     if (face != nullptr)
         FT_Done_Face (face);
 
@@ -382,7 +381,7 @@ bool freeTypeReadsFont ([[maybe_unused]] const void* data, [[maybe_unused]] size
 std::optional<juce::Image> decodePngWithLibpng (const void* data, size_t size)
 {
     constexpr png_uint_32 largestSide = 16384;
-    png_image png{};
+    png_image png {};
     png.version = PNG_IMAGE_VERSION;
 
     if (png_image_begin_read_from_memory (&png, data, size) == 0)
@@ -397,7 +396,7 @@ std::optional<juce::Image> decodePngWithLibpng (const void* data, size_t size)
     const auto eightBitWithAlpha =
         (png.format & PNG_FORMAT_FLAG_ALPHA) != 0 && (png.format & PNG_FORMAT_FLAG_LINEAR) == 0;
 
-    if (!eightBitWithAlpha)
+    if (! eightBitWithAlpha)
     {
         // Checked in a buffer of its own; the caller lets the framework read it.
         png.format = PNG_FORMAT_RGBA;
@@ -407,17 +406,18 @@ std::optional<juce::Image> decodePngWithLibpng (const void* data, size_t size)
         return decoded ? std::optional<juce::Image> (juce::Image()) : std::nullopt;
     }
 
-   #if JUCE_BIG_ENDIAN
+    #if JUCE_BIG_ENDIAN
     png.format = PNG_FORMAT_ARGB;
-   #else
+    #else
     png.format = PNG_FORMAT_BGRA; // the byte order of PixelARGB in memory
-   #endif
+    #endif
 
     juce::Image image (juce::Image::ARGB, static_cast<int> (png.width), static_cast<int> (png.height), false);
     juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
 
     if (bitmap.pixelStride != 4 ||
-        png_image_finish_read (&png, nullptr, bitmap.data, static_cast<png_int_32> (bitmap.lineStride), nullptr) == 0)
+        png_image_finish_read (&png, nullptr, bitmap.data, static_cast<png_int_32> (bitmap.lineStride),
+                               nullptr) == 0)
     {
         png_image_free (&png);
         return std::nullopt;
@@ -482,7 +482,7 @@ juce::File withCsvExtension (const juce::File& chosen)
 
 juce::Typeface::Ptr loadEmbeddedTypeface (const void* data, size_t size)
 {
-    if (data == nullptr || size == 0 || !freeTypeReadsFont (data, size))
+    if (data == nullptr || size == 0 || ! freeTypeReadsFont (data, size))
         return {};
 
     return juce::Typeface::createSystemTypefaceFor (data, size);
@@ -496,12 +496,12 @@ juce::Image loadEmbeddedPng (const void* data, size_t size)
     juce::MemoryInputStream stream (data, size, false);
     juce::PNGImageFormat png;
 
-    if (!png.canUnderstand (stream))
+    if (! png.canUnderstand (stream))
         return {};
 
 #if BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG
     const auto decoded = decodePngWithLibpng (data, size);
-    if (!decoded.has_value())
+    if (! decoded.has_value())
         return {};
     if (decoded->isValid())
         return *decoded;
@@ -564,8 +564,10 @@ MainComponent::MainComponent()
     numericTypeface = detail::loadEmbeddedTypeface (BinaryData::JetBrainsMono_ttf,
                                                     static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
 
-    releaseResidentPages (BinaryData::InterVariable_ttf, static_cast<size_t> (BinaryData::InterVariable_ttfSize));
-    releaseResidentPages (BinaryData::JetBrainsMono_ttf, static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
+    releaseResidentPages (BinaryData::InterVariable_ttf,
+                          static_cast<size_t> (BinaryData::InterVariable_ttfSize));
+    releaseResidentPages (BinaryData::JetBrainsMono_ttf,
+                          static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
 
     if (uiTypeface != nullptr)
         lookAndFeel.setDefaultSansSerifTypeface (uiTypeface);
@@ -1020,8 +1022,8 @@ void MainComponent::refreshEnabledStates()
     const auto tempoEditable = segment.mode != CalcMode::tempo;
     const auto barsEditable = segment.mode == CalcMode::tempo || segment.mode == CalcMode::duration;
 
-    setEditorEnabled (startEditor, !endComputed);
-    setEditorEnabled (endEditor, !endComputed);
+    setEditorEnabled (startEditor, ! endComputed);
+    setEditorEnabled (endEditor, ! endComputed);
     setEditorEnabled (durationEditor, segment.useDuration);
     setComboEnabled (fpsCombo, true);
     setEditorEnabled (tempoEditor, tempoEditable);
@@ -1031,8 +1033,8 @@ void MainComponent::refreshEnabledStates()
     setButtonEnabled (barsUpButton, barsEditable);
     setButtonEnabled (barsDownButton, barsEditable);
 
-    setLabelEnabledState (startLabel, !endComputed);
-    setLabelEnabledState (endLabel, !endComputed);
+    setLabelEnabledState (startLabel, ! endComputed);
+    setLabelEnabledState (endLabel, ! endComputed);
     setLabelEnabledState (durationLabel, segment.useDuration);
     setLabelEnabledState (fpsLabel, true);
     setLabelEnabledState (timeSignatureLabel, true);
@@ -1053,7 +1055,7 @@ void MainComponent::toggleInputMode()
             const auto startSeconds = Timecode::toSeconds (s.resolvedStartTimecode, rate);
             const auto endSeconds = Timecode::toSeconds (s.resolvedEndTimecode, rate);
 
-            s.useDuration = !s.useDuration;
+            s.useDuration = ! s.useDuration;
             s.startTimecode = Timecode::fromSeconds (startSeconds, rate);
             s.endTimecode = Timecode::fromSeconds (endSeconds, rate);
             s.durationSeconds = std::max (0.0, endSeconds - startSeconds);
@@ -1062,7 +1064,7 @@ void MainComponent::toggleInputMode()
 
 void MainComponent::toggleMusicalMode()
 {
-    appState.updateActiveSegment ([] (SegmentData& s) { s.musicalMode = !s.musicalMode; });
+    appState.updateActiveSegment ([] (SegmentData& s) { s.musicalMode = ! s.musicalMode; });
 }
 
 void MainComponent::chooseMode (CalcMode mode)
@@ -1147,7 +1149,7 @@ void MainComponent::completeCsvExport (const juce::File& chosen)
 
 void MainComponent::writeCsvExport (const juce::File& file)
 {
-    if (!writeCsvFile (file, appState.buildCsvExport()))
+    if (! writeCsvFile (file, appState.buildCsvExport()))
         desktopServices.showWarning ("Export CSV",
                                      "The CSV file could not be saved to the selected location.");
 }
@@ -1162,13 +1164,13 @@ void MainComponent::openManual()
 {
     const auto manual = desktopServices.findManual();
 
-    if (!manual.existsAsFile())
+    if (! manual.existsAsFile())
     {
         desktopServices.showWarning ("Help", "The user manual could not be found.");
         return;
     }
 
-    if (!desktopServices.openDocument (manual))
+    if (! desktopServices.openDocument (manual))
         desktopServices.showWarning ("Help", "The user manual could not be opened in the default browser.");
 }
 
@@ -1206,7 +1208,7 @@ void MainComponent::refreshFromState()
     modeSelector.setActiveMode (segment.mode);
     resultBox.setResult (appState.getActiveResult());
 
-    if (!getLocalBounds().isEmpty())
+    if (! getLocalBounds().isEmpty())
         resized();
 
     updateResultViewportLayout();
@@ -1366,7 +1368,7 @@ void MainComponent::updateResultViewportLayout()
     resultViewport.setScrollBarsShown (scrolling, false, scrolling, false);
     resultBox.setSize (width, scrolling ? preferred : height);
 
-    if (!scrolling)
+    if (! scrolling)
         resultViewport.setViewPosition (0, 0);
 }
 

@@ -19,8 +19,8 @@ constexpr int displayMargin = 24;
 MainWindowSizing computeMainWindowSizing (const WindowRect* displayUserArea, int contentWidth,
                                           int contentHeight)
 {
-    MainWindowSizing sizing { contentWidth, contentHeight, minimumWidth, minimumHeight,
-                              maximumWidth, maximumHeight };
+    MainWindowSizing sizing { contentWidth,  contentHeight, minimumWidth,
+                              minimumHeight, maximumWidth,  maximumHeight };
 
     if (displayUserArea == nullptr)
         return sizing;

@@ -19,13 +19,13 @@ CalcMode modeForIndex (int index)
 
 juce::String buttonTextForIndex (int index)
 {
-    static const char* const texts[]{ "Bars / Beats", "Tempo", "Duration", "Perfect Fit" };
+    static const char* const texts[] { "Bars / Beats", "Tempo", "Duration", "Perfect Fit" };
     return texts[index];
 }
 
 juce::String buttonDescriptionForIndex (int index)
 {
-    static const char* const texts[]{
+    static const char* const texts[] {
         "Calculates how many bars and beats the hit point's duration holds at its tempo.",
         "Calculates the tempo at which the bar count fills the duration.",
         "Calculates how long the bar count lasts at the tempo.",

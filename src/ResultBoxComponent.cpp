@@ -288,7 +288,7 @@ std::unique_ptr<juce::AccessibilityHandler> ResultBoxComponent::createAccessibil
 
 int ResultBoxComponent::getPreferredHeightForWidth (int width) const
 {
-    if (!result.isPerfectFit)
+    if (! result.isPerfectFit)
         return ordinaryHeight;
 
     const int inner = juce::jmax (minimumEstimateWidth, width) - contentHorizontalInset;

@@ -167,7 +167,7 @@ public:
         {
             if (rowIndex >= 0)
                 appState.updateSegment (rowIndex,
-                                        [] (SegmentData& segment) { segment.chained = !segment.chained; });
+                                        [] (SegmentData& segment) { segment.chained = ! segment.chained; });
         };
         addAndMakeVisible (chainToggle);
     }
@@ -202,7 +202,7 @@ public:
 
     void mouseUp (const juce::MouseEvent& event) override
     {
-        if (!chainToggle.getBounds().contains (event.getPosition()) && rowIndex >= 0)
+        if (! chainToggle.getBounds().contains (event.getPosition()) && rowIndex >= 0)
             appState.setActiveIndex (rowIndex);
     }
 
@@ -213,7 +213,7 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        if (!isValidRow (appState, rowIndex))
+        if (! isValidRow (appState, rowIndex))
             return;
 
         const auto& segment = appState.getSegments()[(size_t) rowIndex];
@@ -335,7 +335,8 @@ void SegmentListComponent::refresh()
 
     totalCaptionLabel.setText ("TIMELINE TOTAL", juce::dontSendNotification);
     totalTimecodeLabel.setText (appState.getTotalTimelineText(), juce::dontSendNotification);
-    totalSecondsLabel.setText (formatSecondsText (appState.getTotalTimelineSeconds()), juce::dontSendNotification);
+    totalSecondsLabel.setText (formatSecondsText (appState.getTotalTimelineSeconds()),
+                               juce::dontSendNotification);
 
     removeButton.setEnabled (appState.getSegments().size() > 1);
 }
@@ -387,13 +388,13 @@ void SegmentListComponent::paintListBoxItem (int, juce::Graphics&, int, int, boo
 
 juce::String SegmentListComponent::getNameForRow (int rowNumber)
 {
-    if (!isValidRow (appState, rowNumber))
+    if (! isValidRow (appState, rowNumber))
         return {};
 
     const auto& segment = appState.getSegments()[(size_t) rowNumber];
     auto name = segment.name;
 
-    if (!segment.useDuration)
+    if (! segment.useDuration)
         name << ", starts " << formatSegmentPrimaryTime (segment);
 
     name << ", " << formatSegmentTimeDifference (segment);

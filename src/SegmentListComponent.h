@@ -62,8 +62,8 @@ private:
     juce::Label totalCaptionLabel;
     juce::Label totalTimecodeLabel;
     juce::Label totalSecondsLabel;
-    juce::TextButton addButton{ "Add Hit Point" };
-    juce::TextButton removeButton{ "Remove" };
+    juce::TextButton addButton { "Add Hit Point" };
+    juce::TextButton removeButton { "Remove" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SegmentListComponent)
 };

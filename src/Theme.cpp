@@ -7,7 +7,7 @@ namespace brevicue::theme
 
 namespace
 {
-const juce::String numericFamilyName{ "JetBrains Mono" };
+const juce::String numericFamilyName { "JetBrains Mono" };
 
 constexpr float controlCornerRadius = 7.0f;
 } // namespace
@@ -95,7 +95,7 @@ juce::Font AppLookAndFeel::numericUiFont (float height, juce::Font::FontStyleFla
         return numericFont (height, style);
 
     // The embedded face is a single upright weight: anything but plain bold asks for Regular.
-    const juce::String styleName{ style == juce::Font::bold ? "Bold" : "Regular" };
+    const juce::String styleName { style == juce::Font::bold ? "Bold" : "Regular" };
     return compat::makeTabularFont (numericTypeface, height, styleName);
 }
 

@@ -7,27 +7,27 @@ namespace brevicue::theme
 
 // Palette: every screen colours with these names only, combined at the point of use with
 // withAlpha, brighter and darker.
-inline const juce::Colour background{ 11, 15, 17 };
-inline const juce::Colour backgroundMid{ 17, 22, 24 };
-inline const juce::Colour backgroundLift{ 22, 29, 31 };
-inline const juce::Colour card{ 20, 27, 29 };
-inline const juce::Colour cardElevated{ 25, 33, 35 };
-inline const juce::Colour input{ 15, 21, 22 };
-inline const juce::Colour accent{ 27, 90, 67 };
-inline const juce::Colour accentStrong{ 36, 115, 85 };
-inline const juce::Colour accentGlow{ 58, 140, 108 };
-inline const juce::Colour standalone{ 79, 66, 99 };
-inline const juce::Colour standaloneStrong{ 104, 89, 129 };
-inline const juce::Colour standaloneGlow{ 134, 116, 161 };
-inline const juce::Colour warning{ 210, 150, 47 };
-inline const juce::Colour text{ 229, 235, 230 };
-inline const juce::Colour textMuted{ 179, 191, 183 };
-inline const juce::Colour textDim{ 126, 141, 134 };
-inline const juce::Colour border{ 42, 53, 51 };
-inline const juce::Colour borderSoft{ 31, 40, 39 };
-inline const juce::Colour resultSurface{ 18, 24, 25 };
-inline const juce::Colour resultSurfaceHigh{ 26, 35, 36 };
-inline const juce::Colour shadow{ (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 85 };
+inline const juce::Colour background { 11, 15, 17 };
+inline const juce::Colour backgroundMid { 17, 22, 24 };
+inline const juce::Colour backgroundLift { 22, 29, 31 };
+inline const juce::Colour card { 20, 27, 29 };
+inline const juce::Colour cardElevated { 25, 33, 35 };
+inline const juce::Colour input { 15, 21, 22 };
+inline const juce::Colour accent { 27, 90, 67 };
+inline const juce::Colour accentStrong { 36, 115, 85 };
+inline const juce::Colour accentGlow { 58, 140, 108 };
+inline const juce::Colour standalone { 79, 66, 99 };
+inline const juce::Colour standaloneStrong { 104, 89, 129 };
+inline const juce::Colour standaloneGlow { 134, 116, 161 };
+inline const juce::Colour warning { 210, 150, 47 };
+inline const juce::Colour text { 229, 235, 230 };
+inline const juce::Colour textMuted { 179, 191, 183 };
+inline const juce::Colour textDim { 126, 141, 134 };
+inline const juce::Colour border { 42, 53, 51 };
+inline const juce::Colour borderSoft { 31, 40, 39 };
+inline const juce::Colour resultSurface { 18, 24, 25 };
+inline const juce::Colour resultSurfaceHigh { 26, 35, 36 };
+inline const juce::Colour shadow { (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 85 };
 
 /** UI face (the default sans-serif, which the main screen sets to the embedded Inter). */
 juce::Font headingFont (float height, juce::Font::FontStyleFlags style);

@@ -87,7 +87,7 @@ std::string sanitizedText (const juce::String& text)
     std::string kept;
     kept.reserve (static_cast<size_t> (text.length()));
 
-    for (auto cursor = text.getCharPointer(); !cursor.isEmpty();)
+    for (auto cursor = text.getCharPointer(); ! cursor.isEmpty();)
     {
         const auto character = cursor.getAndAdvance();
 
@@ -132,7 +132,7 @@ TimecodeValue parseDigitsOnly (std::string_view digits)
 TimecodeValue parseSeparatedFields (std::string_view text)
 {
     // Filled from the left; empty tokens read as 0 and tokens after the fourth are ignored.
-    std::array<int, 4> fields{};
+    std::array<int, 4> fields {};
     size_t fieldIndex = 0;
     size_t tokenStart = 0;
 
@@ -188,7 +188,7 @@ TimecodeValue normalizeValue (const TimecodeValue& value, const FrameRateOption&
 
 int roundToFrameCount (double framePosition)
 {
-    if (!(framePosition > 0.0))
+    if (! (framePosition > 0.0))
         return 0;
 
     return roundToNearestInt (framePosition);
@@ -267,7 +267,7 @@ double valueToSeconds (const TimecodeValue& value, const FrameRateOption& rate)
     const auto wholeSeconds = static_cast<double> (wholeSecondsOf (value));
     const auto frames = std::max (0, value.frames);
 
-    if (!rate.dropFrame)
+    if (! rate.dropFrame)
         return (wholeSeconds * rate.fps + frames) / rate.fps;
 
     // SMPTE drop-frame counting: the skipped frame numbers are taken out, so frameNumber counts
@@ -282,7 +282,7 @@ double valueToSeconds (const TimecodeValue& value, const FrameRateOption& rate)
 
 TimecodeValue valueFromSeconds (double seconds, const FrameRateOption& rate)
 {
-    if (!(seconds > 0.0))
+    if (! (seconds > 0.0))
         return {};
 
     const auto base = nominalFrameBase (rate);

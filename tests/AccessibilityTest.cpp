@@ -21,7 +21,7 @@ class Accessibility : public ::testing::Test
 {
 protected:
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
 
     void SetUp() override
     {
@@ -119,9 +119,9 @@ protected:
 
 bool isInteractive (const juce::AccessibilityHandler& handler)
 {
-    static const std::set<Role> interactiveRoles{ Role::button,   Role::toggleButton, Role::radioButton,
-                                                  Role::comboBox, Role::slider,       Role::editableText,
-                                                  Role::list,     Role::listItem,     Role::image };
+    static const std::set<Role> interactiveRoles { Role::button,   Role::toggleButton, Role::radioButton,
+                                                   Role::comboBox, Role::slider,       Role::editableText,
+                                                   Role::list,     Role::listItem,     Role::image };
     return interactiveRoles.count (handler.getRole()) > 0 || handler.getComponent().getWantsKeyboardFocus();
 }
 
@@ -155,7 +155,7 @@ TEST_F (Accessibility, EveryControlThatAScreenReaderReachesHasAUniqueTitle)
         std::set<juce::String> titles;
         for (auto* handler : accessibilityTree())
         {
-            if (handler->isIgnored() || !isInteractive (*handler))
+            if (handler->isIgnored() || ! isInteractive (*handler))
                 continue;
 
             auto& c = handler->getComponent();

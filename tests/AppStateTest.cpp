@@ -336,7 +336,7 @@ TEST (AppStateTest, ActiveIndexIsClampedToTheList)
     state.addSegment();
     state.addSegment();
 
-    const std::vector<std::pair<int, int>> requestedAndActive{ { 99, 2 }, { -1, 0 }, { 1, 1 }, { 3, 2 } };
+    const std::vector<std::pair<int, int>> requestedAndActive { { 99, 2 }, { -1, 0 }, { 1, 1 }, { 3, 2 } };
     for (const auto& [requested, active] : requestedAndActive)
     {
         state.setActiveIndex (requested);
@@ -531,8 +531,8 @@ TEST (ReverseSegmentRuleTest, OnlyTimecodeInputWithANegativeDurationIsReverse)
         double resolvedDuration;
         bool reverse;
     };
-    const Case cases[]{ { false, -5.0, true }, { false, -0.0001, true }, { false, 0.0, false },
-                        { false, 3.0, false }, { true, -5.0, false },    { true, 0.0, false } };
+    const Case cases[] { { false, -5.0, true }, { false, -0.0001, true }, { false, 0.0, false },
+                         { false, 3.0, false }, { true, -5.0, false },    { true, 0.0, false } };
 
     for (const auto& c : cases)
     {

@@ -390,7 +390,8 @@ class MusicalNotationTest : public ::testing::TestWithParam<NotationCase>
 TEST_P (MusicalNotationTest, NamesTheNoteValueAndTheRest)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (CalculationEngine().getMusicalNotation (c.fraction, c.tempoBpm, findFrameRate (c.rateLabel))
+    EXPECT_EQ (CalculationEngine()
+                   .getMusicalNotation (c.fraction, c.tempoBpm, findFrameRate (c.rateLabel))
                    .toStdString(),
                c.expected);
 }
@@ -421,7 +422,7 @@ TEST (CalculationDispatch, DurationIsTheResolvedDurationClampedAtZero)
     {
         double resolved;
         double expected;
-    } cases[] = { { 10.0, 10.0 }, { 0.25, 0.25 }, { 0.0, 0.0 },       { -3.0, 0.0 },
+    } cases[] = { { 10.0, 10.0 },     { 0.25, 0.25 },    { 0.0, 0.0 },       { -3.0, 0.0 },
                   { -infinity, 0.0 }, { infinity, 0.0 }, { notANumber, 0.0 } };
 
     for (const auto& c : cases)
@@ -582,9 +583,8 @@ TEST (ExtremeInputs, BarCountsSaturateAndStayDistinct)
     const auto huge = engine.calculate (makeSegment ({ CalcMode::perfectFit, 1e300, 120.0 }));
     EXPECT_EQ (huge.sections[0].headline, "2147483647 full bars + a shaped ending bar");
     EXPECT_EQ (huge.sections[1].headline, "2147483647 bars at 0.000 BPM");
-    EXPECT_EQ (huge.sections[1].lines,
-               (juce::StringArray { "Slower: 2147483646 bars at 0.000 BPM",
-                                    "Faster: 2147483648 bars at 0.000 BPM" }));
+    EXPECT_EQ (huge.sections[1].lines, (juce::StringArray { "Slower: 2147483646 bars at 0.000 BPM",
+                                                            "Faster: 2147483648 bars at 0.000 BPM" }));
     EXPECT_EQ (huge.subtitle.toStdString(),
                "Target " + digitsOf1e300 + ".000 s  |  Current Tempo 120.000 BPM  |  4/4");
 
@@ -649,18 +649,17 @@ void expectPlainNumbers (const CalculationResult& result)
 
 TEST (ExtremeInputs, NoTextEverShowsNanInfOrAnExponent)
 {
-    const double tempos[] = { 120.0, 0.0, -120.0, 1e-300, smallestDenormal, 1e308,
-                              largestDouble, infinity, -infinity, notANumber };
-    const double durations[] = { 10.0, 0.0, -3.0, smallestDenormal, 1e-300, 1e300,
-                                 largestDouble, infinity, -infinity, notANumber };
+    const double tempos[] = { 120.0, 0.0,           -120.0,   1e-300,    smallestDenormal,
+                              1e308, largestDouble, infinity, -infinity, notANumber };
+    const double durations[] = { 10.0,  0.0,           -3.0,     smallestDenormal, 1e-300,
+                                 1e300, largestDouble, infinity, -infinity,        notANumber };
     const struct
     {
         int bars;
         TimeSignature signature;
-    } counts[] = { { 8, { 4, 4 } },
-                   { 0, { 0, 0 } },
-                   { INT_MAX, { INT_MAX, INT_MAX } },
-                   { INT_MIN, { INT_MIN, INT_MIN } } };
+    } counts[] = {
+        { 8, { 4, 4 } }, { 0, { 0, 0 } }, { INT_MAX, { INT_MAX, INT_MAX } }, { INT_MIN, { INT_MIN, INT_MIN } }
+    };
     const char* rates[] = { "24", "29.97 DF", "59.94 DF", "23.976" };
 
     const CalculationEngine engine;
@@ -673,14 +672,19 @@ TEST (ExtremeInputs, NoTextEverShowsNanInfOrAnExponent)
             {
                 const auto* rateLabel = rates[rateIndex++ % 4];
                 const auto& rate = findFrameRate (rateLabel);
-                SCOPED_TRACE (juce::String (tempo) + " BPM, " + juce::String (seconds) + " s, "
-                              + juce::String (count.bars) + " bars, " + rateLabel);
+                SCOPED_TRACE (juce::String (tempo) + " BPM, " + juce::String (seconds) + " s, " +
+                              juce::String (count.bars) + " bars, " + rateLabel);
 
                 for (const int mode : { 0, 1, 2, 3, 4 })
                     for (const bool musical : { false, true })
                     {
-                        const SegmentInputs inputs { static_cast<CalcMode> (mode), seconds, tempo, count.bars,
-                                                     count.signature, rateLabel, musical };
+                        const SegmentInputs inputs { static_cast<CalcMode> (mode),
+                                                     seconds,
+                                                     tempo,
+                                                     count.bars,
+                                                     count.signature,
+                                                     rateLabel,
+                                                     musical };
                         const auto segment = makeSegment (inputs);
                         expectPlainNumbers (engine.calculate (segment));
                         EXPECT_FALSE (readsAsANumberWord (engine.formatTimeDifference (segment)));

@@ -170,13 +170,13 @@ TEST (CsvExportTest, NumbersHaveThreeDecimalsAndNeverAnExponent)
         const char* cell;
     };
     // 2.0625 is an exact tie at three decimals and goes to the even digit.
-    const Case cases[]{ { 120.0, "120.000" },
-                        { 7.5, "7.500" },
-                        { 0.0, "0.000" },
-                        { -5.0, "-5.000" },
-                        { 2.0625, "2.062" },
-                        { 1.23456, "1.235" },
-                        { 1.0e20, "100000000000000000000.000" } };
+    const Case cases[] { { 120.0, "120.000" },
+                         { 7.5, "7.500" },
+                         { 0.0, "0.000" },
+                         { -5.0, "-5.000" },
+                         { 2.0625, "2.062" },
+                         { 1.23456, "1.235" },
+                         { 1.0e20, "100000000000000000000.000" } };
 
     for (const auto& c : cases)
     {
@@ -217,7 +217,7 @@ TEST (CsvExportTest, CellsAreQuotedOnlyForCommasQuotesAndLineBreaks)
         const char* value;
         const char* cell;
     };
-    const Case cases[]{
+    const Case cases[] {
         { "Plain", "Plain" },
         { "", "" },
         { "  padded; with\ttab  ", "  padded; with\ttab  " },

@@ -132,8 +132,9 @@ juce::Image everyAlphaLevel (juce::Image::PixelFormat format)
 
     for (int x = 0; x < 256; ++x)
         for (int y = 0; y < 6; ++y)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (y * 51), (juce::uint8) (255 - x), (juce::uint8) (x ^ 0x55),
-                                                  (juce::uint8) x));
+            image.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8) (y * 51), (juce::uint8) (255 - x),
+                                            (juce::uint8) (x ^ 0x55), (juce::uint8) x));
 
     return image;
 }
@@ -144,7 +145,7 @@ TEST (EmbeddedResources, ImagesDecodeToTheFrameworkDecodersPixels)
     {
         const char* name;
         juce::MemoryBlock bytes;
-    } cases[]{
+    } cases[] {
         { "wordmark", bytesOf (BinaryData::quorlend_logo_png, BinaryData::quorlend_logo_pngSize) },
         { "application icon", bytesOf (BinaryData::brevicue_icon_png, BinaryData::brevicue_icon_pngSize) },
         { "every alpha level", encodedAsPng (everyAlphaLevel (juce::Image::ARGB)) },

@@ -14,9 +14,9 @@ class ExportAndHelp : public ::testing::Test
 {
 protected:
     juce::TemporaryFile folderName;
-    juce::File folder{ folderName.getFile() };
+    juce::File folder { folderName.getFile() };
     std::unique_ptr<MainComponent> component = std::make_unique<MainComponent>();
-    MainComponentTestAccess access{ *component };
+    MainComponentTestAccess access { *component };
     RecordingDesktop desktop;
 
     void SetUp() override
@@ -49,8 +49,8 @@ TEST_F (ExportAndHelp, WritesTheExportUnderACsvNameWithCrLfLineEnds)
         const char* written;
     };
 
-    for (const auto& c : { Case{ "report", "report.csv" }, Case{ "report.txt", "report.csv" },
-                           Case{ "report.CSV", "report.CSV" }, Case{ "other.csv", "other.csv" } })
+    for (const auto& c : { Case { "report", "report.csv" }, Case { "report.txt", "report.csv" },
+                           Case { "report.CSV", "report.CSV" }, Case { "other.csv", "other.csv" } })
     {
         folder.deleteRecursively();
         ASSERT_TRUE (folder.createDirectory());

@@ -20,7 +20,7 @@ class FieldEditing : public ::testing::Test
 {
 protected:
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
 
     void SetUp() override
     {
@@ -42,7 +42,7 @@ protected:
     /** Clicks into the field, then replaces its text as typing would. */
     void type (juce::TextEditor& editor, const juce::String& text)
     {
-        if (!editor.hasKeyboardFocus (true))
+        if (! editor.hasKeyboardFocus (true))
             focus (editor);
 
         typeText (editor, text);
@@ -124,8 +124,8 @@ TEST_F (FieldEditing, ADecimalIsStoredInFullButShownWithThreeDecimals)
         const char* shown;
     };
 
-    for (const auto& c : { Case{ "7.25", 7.25, "7.250" }, Case{ "7.2499", 7.2499, "7.250" },
-                           Case{ "", 0.0, "0.000" }, Case{ "12.5.3", 12.5, "12.500" } })
+    for (const auto& c : { Case { "7.25", 7.25, "7.250" }, Case { "7.2499", 7.2499, "7.250" },
+                           Case { "", 0.0, "0.000" }, Case { "12.5.3", 12.5, "12.500" } })
     {
         type (access.durationEditor(), c.typed);
         EXPECT_DOUBLE_EQ (access.segment().durationSeconds, c.stored) << c.typed;
@@ -191,8 +191,8 @@ TEST_F (FieldEditing, TheTempoSteppersStartFromTheFieldAndNeverGoBelowOneBeatPer
         double expected;
     };
 
-    for (const auto& c : { Case{ "1", -1.0, 1.0 }, Case{ "1.5", -1.0, 1.0 }, Case{ "120.5", 1.0, 121.5 },
-                           Case{ "0", 1.0, 1.0 }, Case{ "60", -1.0, 59.0 } })
+    for (const auto& c : { Case { "1", -1.0, 1.0 }, Case { "1.5", -1.0, 1.0 }, Case { "120.5", 1.0, 121.5 },
+                           Case { "0", 1.0, 1.0 }, Case { "60", -1.0, 59.0 } })
     {
         type (access.tempoEditor(), c.typed);
         click (c.delta > 0 ? access.tempoUpButton() : access.tempoDownButton());
@@ -296,7 +296,7 @@ TEST_F (FieldEditing, LeavingAFieldByActivatingAnotherSegmentCommitsIntoTheSegme
     ASSERT_EQ (access.state().getActiveIndex(), 1);
 
     type (access.endEditor(), "00:00:25:00");
-    component.unfocusAllComponents(); // the mouse-down on another row...
+    component.unfocusAllComponents();  // the mouse-down on another row...
     access.state().setActiveIndex (0); // ...and its mouse-up, before the focus loss arrives
     pumpMessageLoop();
 

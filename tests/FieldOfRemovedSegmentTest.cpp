@@ -16,7 +16,7 @@ class FieldOfRemovedSegment : public ::testing::Test
 {
 protected:
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
 
     void SetUp() override
     {

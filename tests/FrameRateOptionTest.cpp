@@ -106,20 +106,22 @@ TEST_P (NominalFrameBase, CarriesFramesIntoSecondsAtTheRoundedRate)
 
 INSTANTIATE_TEST_SUITE_P (
     FrameRateTable, NominalFrameBase,
-    ::testing::Values (
-        FrameBaseCase{ findFrameRate ("23.976"), "23", "24" },
-        FrameBaseCase{ findFrameRate ("24"), "23", "24" }, FrameBaseCase{ findFrameRate ("25"), "24", "25" },
-        FrameBaseCase{ findFrameRate ("29.97"), "29", "30" },
-        FrameBaseCase{ findFrameRate ("29.97 DF"), "29", "30" },
-        FrameBaseCase{ findFrameRate ("30"), "29", "30" }, FrameBaseCase{ findFrameRate ("48"), "47", "48" },
-        FrameBaseCase{ findFrameRate ("50"), "49", "50" },
-        FrameBaseCase{ findFrameRate ("59.94"), "59", "60" },
-        FrameBaseCase{ findFrameRate ("59.94 DF"), "59", "60" },
-        FrameBaseCase{ findFrameRate ("60"), "59", "60" },
-        // Not in the table: halves go to the even neighbour, and a rate that
-        // rounds to zero or below still counts one frame per second.
-        FrameBaseCase{ { "half", 24.5, false }, "23", "24" },
-        FrameBaseCase{ { "half", 25.5, false }, "25", "26" },
-        FrameBaseCase{ { "slow", 0.2, false }, "00", "01" },
-        FrameBaseCase{ { "negative", -30.0, true }, "00", "01" },
-        FrameBaseCase{ { "nan", std::numeric_limits<double>::quiet_NaN(), false }, "00", "01" }));
+    ::testing::Values (FrameBaseCase { findFrameRate ("23.976"), "23", "24" },
+                       FrameBaseCase { findFrameRate ("24"), "23", "24" },
+                       FrameBaseCase { findFrameRate ("25"), "24", "25" },
+                       FrameBaseCase { findFrameRate ("29.97"), "29", "30" },
+                       FrameBaseCase { findFrameRate ("29.97 DF"), "29", "30" },
+                       FrameBaseCase { findFrameRate ("30"), "29", "30" },
+                       FrameBaseCase { findFrameRate ("48"), "47", "48" },
+                       FrameBaseCase { findFrameRate ("50"), "49", "50" },
+                       FrameBaseCase { findFrameRate ("59.94"), "59", "60" },
+                       FrameBaseCase { findFrameRate ("59.94 DF"), "59", "60" },
+                       FrameBaseCase { findFrameRate ("60"), "59", "60" },
+                       // Not in the table: halves go to the even neighbour, and a rate that
+                       // rounds to zero or below still counts one frame per second.
+                       FrameBaseCase { { "half", 24.5, false }, "23", "24" },
+                       FrameBaseCase { { "half", 25.5, false }, "25", "26" },
+                       FrameBaseCase { { "slow", 0.2, false }, "00", "01" },
+                       FrameBaseCase { { "negative", -30.0, true }, "00", "01" },
+                       FrameBaseCase {
+                           { "nan", std::numeric_limits<double>::quiet_NaN(), false }, "00", "01" }));

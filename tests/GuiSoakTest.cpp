@@ -48,7 +48,7 @@ double countedDuration (const AppState& state)
     double total = 0.0;
 
     for (const auto& segment : state.getSegments())
-        if (segment.chained && !isReverseTimelineSegment (segment))
+        if (segment.chained && ! isReverseTimelineSegment (segment))
             total += segment.resolvedDurationSeconds;
 
     return total;
@@ -63,10 +63,10 @@ class GuiSoak : public ::testing::Test
 {
 protected:
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     test::RecordingDesktop desktop;
-    juce::TemporaryFile manualFile{ ".html" };
-    std::mt19937 random{ environmentNumber ("BREVICUE_SOAK_SEED", defaultSeed) };
+    juce::TemporaryFile manualFile { ".html" };
+    std::mt19937 random { environmentNumber ("BREVICUE_SOAK_SEED", defaultSeed) };
     juce::String lastAction;
     juce::StringArray recentActions;
     std::map<juce::String, int> performed;
@@ -317,7 +317,7 @@ protected:
         auto* button = buttons[static_cast<size_t> (pick (static_cast<int> (buttons.size())))];
 
         // Clearing everything now and then; often enough and the list would never grow long.
-        if (button == &access.clearAllButton() && !chance (0.15))
+        if (button == &access.clearAllButton() && ! chance (0.15))
             button = &list.getAddButton();
 
         if (button == &access.helpButton())
@@ -396,7 +396,7 @@ protected:
 
     void openAndCancelTheExportDialog()
     {
-        if (!exportDialogIsComponent)
+        if (! exportDialogIsComponent)
             return;
 
         note ("export dialog cancelled", "Export CSV, then Cancel");
@@ -406,7 +406,7 @@ protected:
         if (juce::Component::getCurrentlyModalComponent() == nullptr)
         {
             // A dialog of another process (zenity, kdialog) cannot be cancelled from here.
-            exportDialogIsComponent = !access.isExportDialogOpen();
+            exportDialogIsComponent = ! access.isExportDialogOpen();
             return;
         }
 
@@ -514,7 +514,7 @@ protected:
         };
 
         for (const auto& field : fields)
-            if (!field.editor.hasKeyboardFocus (true))
+            if (! field.editor.hasKeyboardFocus (true))
                 ASSERT_EQ (field.editor.getText(), field.expected)
                     << where (action) << describe (field.editor);
 

@@ -42,10 +42,10 @@ CalculationResult perfectFitResultWithLines (int lineCount)
 TEST (MainComponentLayout, PlacesEveryMemberAtTheReferenceGeometryOfTheDefaultSize)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     ASSERT_EQ (component.getBounds(), Rectangle<int> (0, 0, 1280, 860));
 
-    const std::map<juce::String, Rectangle<int>> expected{
+    const std::map<juce::String, Rectangle<int>> expected {
         { "logoComponent", { 28, 22, 228, 54 } },
         { "titleLabel", { 282, 20, 760, 34 } },
         { "subtitleLabel", { 282, 54, 760, 22 } },
@@ -105,7 +105,7 @@ TEST (MainComponentLayout, PaintsItsPanelsBehindTheChildrenAtTheDefaultSize)
 TEST (MainComponentLayout, PanelsLieExactlyBehindTheWidgetsTheyFrame)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     component.setSize (1533, 1011);
 
     const auto panels = brevicue::detail::computeMainScreenPanels (component.getLocalBounds());
@@ -118,7 +118,7 @@ TEST (MainComponentLayout, PanelsLieExactlyBehindTheWidgetsTheyFrame)
 TEST (MainComponentLayout, AtTheMinimumWidthOnlyTheRightColumnNarrows)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     component.setSize (1100, 860);
 
     EXPECT_EQ (access.segmentList().getBounds(), Rectangle<int> (14, 108, 250, 748));
@@ -136,7 +136,7 @@ TEST (MainComponentLayout, AtTheMinimumWidthOnlyTheRightColumnNarrows)
 TEST (MainComponentLayout, ExtraHeightGoesToTheResultViewportOnly)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     const auto before = boundsOfPlacedMembers (access);
 
     component.setSize (1280, 1000);
@@ -153,7 +153,7 @@ TEST (MainComponentLayout, ExtraHeightGoesToTheResultViewportOnly)
 TEST (MainComponentLayout, ChangingTheModeMovesNothing)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     const auto before = boundsOfPlacedMembers (access);
 
     for (const auto mode : { CalcMode::tempo, CalcMode::duration, CalcMode::perfectFit, CalcMode::barsBeats })
@@ -167,7 +167,7 @@ TEST (MainComponentLayout, ChangingTheModeMovesNothing)
 TEST (MainComponentLayout, AnOrdinaryResultFillsTheViewportWithoutScrolling)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     component.setSize (1100, 860);
 
     EXPECT_EQ (access.resultBox().getPreferredHeightForWidth (786), 250);
@@ -178,7 +178,7 @@ TEST (MainComponentLayout, AnOrdinaryResultFillsTheViewportWithoutScrolling)
 TEST (MainComponentLayout, TheResultScrollsOnlyWhenItIsMoreThanTwoPixelsTallerThanTheViewport)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     auto& viewport = access.resultViewport();
     auto& box = access.resultBox();
 
@@ -209,7 +209,7 @@ TEST (MainComponentLayout, TheResultScrollsOnlyWhenItIsMoreThanTwoPixelsTallerTh
 TEST (MainComponentLayout, TheTitleIsStretchedTowardsTheSubtitleByAtMostFortyFivePercent)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
 
     // The default subtitle is far wider than the title: the stretch is capped.
     EXPECT_FLOAT_EQ (access.titleLabel().getFont().getHorizontalScale(), 1.45f);
@@ -225,7 +225,7 @@ TEST (MainComponentLayout, TheTitleIsStretchedTowardsTheSubtitleByAtMostFortyFiv
 TEST (MainComponentLayout, TitleAndTimeDifferenceKeepTheirNumericFaceWhileCaptionsFollowTheLabelRule)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     auto& lookAndFeel = access.lookAndFeel();
 
     const auto titleFont = lookAndFeel.getLabelFont (access.titleLabel());
@@ -250,7 +250,7 @@ TEST (MainComponentLayout, TheEmbeddedFacesReachLabelsAndEditorsWhileTheScreenEx
 {
     {
         MainComponent component;
-        MainComponentTestAccess access{ component };
+        MainComponentTestAccess access { component };
         ASSERT_NE (access.uiTypeface(), nullptr);
         ASSERT_NE (access.numericTypeface(), nullptr);
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &access.lookAndFeel());

@@ -60,7 +60,7 @@ TEST (MainComponentSnapshot, RendersTheDefaultScreen)
 TEST (MainComponentSnapshot, RendersAPerfectFitScreen)
 {
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
     access.state().updateActiveSegment (
         [] (SegmentData& s)
         {

@@ -18,7 +18,7 @@ class MainScreen : public ::testing::Test
 {
 protected:
     MainComponent component;
-    MainComponentTestAccess access{ component };
+    MainComponentTestAccess access { component };
 
     void edit (const std::function<void (SegmentData&)>& change)
     {
@@ -81,7 +81,7 @@ TEST_F (MainScreen, OffersTheFrameRatesAndDenominatorsInTableOrder)
 
 TEST_F (MainScreen, CaptionsAndPlaceholdersReadAsDesigned)
 {
-    const std::vector<std::pair<juce::Label*, const char*>> captions{
+    const std::vector<std::pair<juce::Label*, const char*>> captions {
         { &access.inputModeLabel(), "INPUT MODE" },
         { &access.startLabel(), "START TIMECODE" },
         { &access.endLabel(), "END TIMECODE" },
@@ -100,7 +100,7 @@ TEST_F (MainScreen, CaptionsAndPlaceholdersReadAsDesigned)
     EXPECT_EQ (access.titleLabel().getText(), "BREVICUE");
     EXPECT_EQ (access.subtitleLabel().getText(), "FILM SCORING TIMECODE & TEMPO CALCULATOR");
 
-    const std::vector<std::pair<juce::TextEditor*, const char*>> placeholders{
+    const std::vector<std::pair<juce::TextEditor*, const char*>> placeholders {
         { &access.startEditor(), "00:00:00:00" }, { &access.endEditor(), "00:00:10:00" },
         { &access.durationEditor(), "0.000" },    { &access.numeratorEditor(), "4" },
         { &access.tempoEditor(), "120.000" },     { &access.barsEditor(), "8" },

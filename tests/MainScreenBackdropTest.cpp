@@ -99,8 +99,8 @@ TEST_P (MainScreenBackdrop, PaintsTheSamePixelsAsTheLayeredGradients)
 }
 
 INSTANTIATE_TEST_SUITE_P (SizesFormatsAndScales, MainScreenBackdrop,
-                          ::testing::Values (BackdropCase{ 1280, 860, juce::Image::ARGB, 1.0f },
-                                             BackdropCase{ 1280, 860, juce::Image::RGB, 1.0f },
-                                             BackdropCase{ 1100, 500, juce::Image::ARGB, 1.0f },
-                                             BackdropCase{ 1800, 1600, juce::Image::ARGB, 1.0f },
-                                             BackdropCase{ 1280, 860, juce::Image::ARGB, 2.0f }));
+                          ::testing::Values (BackdropCase { 1280, 860, juce::Image::ARGB, 1.0f },
+                                             BackdropCase { 1280, 860, juce::Image::RGB, 1.0f },
+                                             BackdropCase { 1100, 500, juce::Image::ARGB, 1.0f },
+                                             BackdropCase { 1800, 1600, juce::Image::ARGB, 1.0f },
+                                             BackdropCase { 1280, 860, juce::Image::ARGB, 2.0f }));

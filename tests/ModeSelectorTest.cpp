@@ -25,7 +25,7 @@ struct SelectorGeometryCase
 
 TEST (ModeSelectorLayout, OneRowOfFourEqualButtonsUnderTheCaption)
 {
-    const SelectorGeometryCase cases[]{
+    const SelectorGeometryCase cases[] {
         { "full row", 600, 62, { 0, 0, 600, 18 }, 141, { 0, 153, 306, 459 }, 27, 34 },
         { "main screen size", 942, 60, { 0, 0, 942, 18 }, 226, { 0, 238, 476, 714 }, 27, 32 },
         { "squeezed to 40 high", 600, 40, { 0, 0, 600, 18 }, 141, { 0, 153, 306, 459 }, 27, 12 },
@@ -63,7 +63,7 @@ TEST (ModeSelectorLabels, CaptionAndButtonTextsInModeOrder)
     EXPECT_FLOAT_EQ (selector.getCaptionLabel().getFont().getHeight(), 11.0f);
     EXPECT_TRUE (selector.getCaptionLabel().getFont().isBold());
 
-    const char* const texts[]{ "Bars / Beats", "Tempo", "Duration", "Perfect Fit" };
+    const char* const texts[] { "Bars / Beats", "Tempo", "Duration", "Perfect Fit" };
     for (int index = 0; index < ModeSelectorComponent::numModes; ++index)
     {
         EXPECT_EQ (selector.getButton (index).getButtonText(), texts[index]);
@@ -104,7 +104,7 @@ class ModeSelectorBehaviour : public ::testing::Test
 {
 protected:
     std::vector<CalcMode> reported;
-    ModeSelectorComponent selector{ [this] (CalcMode mode) { reported.push_back (mode); } };
+    ModeSelectorComponent selector { [this] (CalcMode mode) { reported.push_back (mode); } };
 
     void click (int index)
     {
@@ -135,7 +135,7 @@ TEST_F (ModeSelectorBehaviour, ClickSelectsAndReportsEveryTimeAlsoForTheActiveMo
     click (1);
     click (2);
 
-    EXPECT_EQ (reported, (std::vector<CalcMode>{ CalcMode::tempo, CalcMode::tempo, CalcMode::duration }));
+    EXPECT_EQ (reported, (std::vector<CalcMode> { CalcMode::tempo, CalcMode::tempo, CalcMode::duration }));
     EXPECT_EQ (selector.getActiveMode(), CalcMode::duration);
     expectSelectedMode (selector, 2);
 }

@@ -109,9 +109,9 @@ TEST_F (PanelSnapshot, SegmentListWithChainedStandaloneAndReverseRows)
     backdrop.addAndMakeVisible (panel);
 
     for (const auto& [activeIndex, name] :
-         { std::pair<int, const char*>{ 2, "segment_list_standalone_selected" },
-           std::pair<int, const char*>{ 1, "segment_list_reverse_selected" },
-           std::pair<int, const char*>{ 3, "segment_list_chained_selected" } })
+         { std::pair<int, const char*> { 2, "segment_list_standalone_selected" },
+           std::pair<int, const char*> { 1, "segment_list_reverse_selected" },
+           std::pair<int, const char*> { 3, "segment_list_chained_selected" } })
     {
         state.setActiveIndex (activeIndex);
         panel.refresh();

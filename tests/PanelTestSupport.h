@@ -80,7 +80,7 @@ public:
         juce::FileOutputStream stream (file);
         juce::PNGImageFormat png;
 
-        if (!stream.openedOk() || !png.writeImageToStream (image, stream))
+        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
             return {};
 
         return file;

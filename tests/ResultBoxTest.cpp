@@ -45,7 +45,7 @@ TEST (ResultBoxPreferredHeight, DependsOnTheFaceTheSectionsAndTheWidth)
         CalculationResult result;
         int width;
         int expected;
-    } cases[]{
+    } cases[] {
         { "fresh box", {}, 800, 250 },
         { "ordinary with eight details", makeOrdinary (8), 800, 250 },
         { "ordinary at any width", makeOrdinary (2), 200, 250 },
@@ -86,7 +86,7 @@ TEST (ResultBoxStrategyLayout, StacksBelowTwoSectionsOrBelow680)
         int width;
         std::size_t sections;
         bool stacked;
-    } cases[]{
+    } cases[] {
         { 679, 2, true }, { 680, 2, false }, { 900, 3, false },
         { 900, 1, true }, { 900, 0, true },  { 100, 2, true },
     };
@@ -106,7 +106,7 @@ TEST (ResultBoxStrategyLayout, NarrowCardsReserveMoreRoomForTheHeadline)
         int emphasis;
         int maxLines;
         float fontHeight;
-    } cases[]{
+    } cases[] {
         { 200, 70, 4, 17.0f }, { 319, 70, 4, 17.0f }, { 320, 54, 4, 17.0f }, { 339, 54, 4, 17.0f },
         { 340, 54, 3, 17.0f }, { 359, 54, 3, 17.0f }, { 360, 54, 3, 19.0f }, { 409, 54, 3, 19.0f },
         { 410, 42, 3, 19.0f }, { 722, 42, 3, 19.0f },
@@ -132,7 +132,7 @@ TEST (ResultBoxStrategyLayout, SubtitleAreaWidth)
         float measured;
         int headerWidth;
         int expected;
-    } cases[]{
+    } cases[] {
         { "short subtitle, wide header", 100.0f, 700, 260 },
         { "fractional widths round up", 242.2f, 700, 261 },
         { "long subtitle capped at half the header", 400.0f, 700, 350 },
@@ -170,20 +170,20 @@ TEST (ResultBoxStrategyLayout, CardAreasBelowTheHeader)
     const auto fourAndFour = makePerfectFit ({ 4, 4 }).sections;
 
     EXPECT_EQ (detail::getStrategySectionAreas (966, 302, fourAndFour),
-               (Areas{ { 48, 48, 438, 172 }, { 498, 48, 438, 172 } }));
+               (Areas { { 48, 48, 438, 172 }, { 498, 48, 438, 172 } }));
     // An odd content width makes the right column one pixel wider; both heights use the left one.
     EXPECT_EQ (detail::getStrategySectionAreas (837, 302, makePerfectFit ({ 1, 3 }).sections),
-               (Areas{ { 48, 48, 373, 124 }, { 433, 48, 374, 164 } }));
+               (Areas { { 48, 48, 373, 124 }, { 433, 48, 374, 164 } }));
     EXPECT_EQ (detail::getStrategySectionAreas (758, 302, fourAndFour),
-               (Areas{ { 48, 48, 334, 184 }, { 394, 48, 334, 184 } }));
+               (Areas { { 48, 48, 334, 184 }, { 394, 48, 334, 184 } }));
     EXPECT_EQ (detail::getStrategySectionAreas (757, 418, fourAndFour),
-               (Areas{ { 48, 48, 679, 172 }, { 48, 232, 679, 172 } }));
+               (Areas { { 48, 48, 679, 172 }, { 48, 232, 679, 172 } }));
     EXPECT_EQ (detail::getStrategySectionAreas (600, 418, fourAndFour),
-               (Areas{ { 48, 48, 522, 172 }, { 48, 232, 522, 172 } }));
+               (Areas { { 48, 48, 522, 172 }, { 48, 232, 522, 172 } }));
     EXPECT_TRUE (detail::getStrategySectionAreas (966, 302, {}).empty());
 
     EXPECT_EQ (detail::getStrategySectionAreas (600, 300, makePerfectFit ({ 2 }).sections),
-               (Areas{ { 48, 48, 522, 132 } }));
+               (Areas { { 48, 48, 522, 132 } }));
 }
 
 TEST (ResultBoxStrategyLayout, AtThePreferredHeightTheLastCardReachesIntoTheBottomMargin)
@@ -193,7 +193,7 @@ TEST (ResultBoxStrategyLayout, AtThePreferredHeightTheLastCardReachesIntoTheBott
         int width;
         int reach;
         int cardHeight;
-    } cases[]{
+    } cases[] {
         { 800, 4, 184 }, // side by side
         { 600, 6, 172 }, // stacked: the cards are drawn 12 apart where the estimate counts 10
     };

@@ -83,7 +83,7 @@ protected:
     }
 
     AppState state;
-    SegmentListComponent panel{ state };
+    SegmentListComponent panel { state };
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { panel.refresh(); }
@@ -96,7 +96,7 @@ TEST_F (SegmentListPanel, DefaultSizeLayout)
         const char* name;
         juce::Rectangle<int> bounds;
         juce::Rectangle<int> expected;
-    } cases[]{
+    } cases[] {
         { "heading", panel.getHeadingLabel().getBounds(), { 16, 18, 218, 18 } },
         { "list", panel.getListBox().getBounds(), { 16, 48, 218, 556 } },
         { "total caption", panel.getTotalCaptionLabel().getBounds(), { 16, 604, 218, 18 } },
@@ -124,7 +124,7 @@ TEST_F (SegmentListPanel, NarrowValueRowKeepsTheTimecodeFortyWide)
         int timecodeWidth;
         int secondsX;
         int secondsWidth;
-    } cases[]{
+    } cases[] {
         { 94, 41, 69, 41 }, { 92, 40, 68, 40 }, { 80, 40, 68, 28 },
         { 53, 40, 68, 1 },  { 52, 40, 68, 0 },  { 30, 30, 46, 0 },
     };

@@ -17,7 +17,7 @@ struct PaletteEntry
 
 TEST (ThemePalette, EveryColourHasItsComponentsAndOnlyTheShadowIsTranslucent)
 {
-    const PaletteEntry palette[]{
+    const PaletteEntry palette[] {
         { "background", theme::background, 11, 15, 17, 255 },
         { "backgroundMid", theme::backgroundMid, 17, 22, 24, 255 },
         { "backgroundLift", theme::backgroundLift, 22, 29, 31, 255 },
@@ -59,7 +59,7 @@ TEST (ThemePalette, InactiveLabelsUseDarkenedAccent)
 
 TEST (ThemeDrawing, VerticalGradientRunsFromTopCentreToBottomCentre)
 {
-    const juce::Rectangle<float> area{ 10.0f, 20.0f, 100.0f, 40.0f };
+    const juce::Rectangle<float> area { 10.0f, 20.0f, 100.0f, 40.0f };
     const auto gradient = theme::verticalGradient (area, theme::accent, theme::card);
 
     EXPECT_FALSE (gradient.isRadial);
@@ -96,7 +96,7 @@ TEST (ThemeDrawing, OnlyExactAccentFillsGetTheGlowRing)
         const char* name;
         juce::Colour colour;
         bool expected;
-    } cases[]{
+    } cases[] {
         { "accent", theme::accent, true },
         { "accentStrong", theme::accentStrong, true },
         { "accentStrong at alpha 0.9", theme::accentStrong.withAlpha (0.9f), false },
@@ -144,7 +144,7 @@ TEST_F (AppLookAndFeelTest, OverridesTheSixteenSchemeColours)
     {
         int colourId;
         juce::Colour expected;
-    } cases[]{
+    } cases[] {
         { juce::ResizableWindow::backgroundColourId, theme::background },
         { juce::TextButton::buttonColourId, theme::card },
         { juce::TextButton::textColourOffId, theme::textDim },
@@ -181,7 +181,7 @@ TEST_F (AppLookAndFeelTest, LabelFontsFollowTheirParentAndHeight)
         float expectedHeight;
         bool expectBold;
         const char* expectedFamily;
-    } cases[]{
+    } cases[] {
         { "combo label 20 high", true, 20, 15.0f, 14.0f, false, "JetBrains Mono" },
         { "combo label 40 high", true, 40, 15.0f, 19.2f, false, "JetBrains Mono" },
         { "free label with a 10 font", false, 30, 10.0f, 12.5f, true, nullptr },
@@ -216,7 +216,7 @@ TEST_F (AppLookAndFeelTest, ButtonAndComboFontsScaleWithHeightUpToACap)
         int height;
         float expectedButton;
         float expectedCombo;
-    } cases[]{
+    } cases[] {
         { 30, 13.8f, 14.4f },
         { 32, 14.72f, 15.36f },
         { 40, 17.0f, 19.0f },
@@ -251,7 +251,7 @@ TEST_F (AppLookAndFeelTest, NumericUiFontAsksForBoldOnlyForPlainBold)
     {
         int style;
         const char* expectedStyle;
-    } cases[]{
+    } cases[] {
         { juce::Font::plain, "Regular" },
         { juce::Font::bold, "Bold" },
         { juce::Font::italic, "Regular" },

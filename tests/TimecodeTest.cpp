@@ -22,7 +22,7 @@ static bool operator== (const TimecodeValue& a, const TimecodeValue& b)
 
 static bool operator!= (const TimecodeValue& a, const TimecodeValue& b)
 {
-    return !(a == b);
+    return ! (a == b);
 }
 
 static void PrintTo (const TimecodeValue& value, std::ostream* stream)
@@ -81,31 +81,31 @@ TEST_P (TypedTimecodeEntry, IsSanitizedParsedAndCommitted)
 INSTANTIATE_TEST_SUITE_P (
     Timecode, TypedTimecodeEntry,
     ::testing::Values (
-        TypedEntry{ "", "", { 0, 0, 0, 0 }, "00:00:00:00", "00:00:00;00" },
-        TypedEntry{ "abc", "", { 0, 0, 0, 0 }, "00:00:00:00", "00:00:00;00" },
-        TypedEntry{ "5", "5", { 0, 0, 0, 5 }, "00:00:00:05", "00:00:00;05" },
-        TypedEntry{ "123", "123", { 0, 0, 1, 23 }, "00:00:01:23", "00:00:01;23" },
-        TypedEntry{ "1234", "1234", { 0, 0, 12, 34 }, "00:00:13:10", "00:00:13;04" },
-        TypedEntry{ "1234567", "1234567", { 1, 23, 45, 67 }, "01:23:47:19", "01:23:47;07" },
-        TypedEntry{ "12345678", "12:34:56:78", { 12, 34, 56, 78 }, "12:34:59:06", "12:34:58;18" },
-        TypedEntry{ "12 34 56 78", "12:34:56:78", { 12, 34, 56, 78 }, "12:34:59:06", "12:34:58;18" },
-        TypedEntry{ "123456789", "123456789", { 123, 45, 67, 89 }, "123:46:10:17", "123:46:09;29" },
-        TypedEntry{ "1:2", "1:2", { 1, 2, 0, 0 }, "01:02:00:00", "01:02:00;00" },
-        TypedEntry{ "::5", "::5", { 0, 0, 5, 0 }, "00:00:05:00", "00:00:05;00" },
-        TypedEntry{ "1:2:3:4:5", "1:2:3:4:5", { 1, 2, 3, 4 }, "01:02:03:04", "01:02:03;04" },
-        TypedEntry{ "01:00:00;12", "01:00:00;12", { 1, 0, 0, 12 }, "01:00:00:12", "01:00:00;12" },
-        TypedEntry{ "00:00:59:40", "00:00:59:40", { 0, 0, 59, 40 }, "00:01:00:16", "00:01:00;10" },
-        TypedEntry{ "1.5", "15", { 0, 0, 0, 15 }, "00:00:00:15", "00:00:00;15" },
-        TypedEntry{ "-01:00:00:00", "01:00:00:00", { 1, 0, 0, 0 }, "01:00:00:00", "01:00:00;00" },
+        TypedEntry { "", "", { 0, 0, 0, 0 }, "00:00:00:00", "00:00:00;00" },
+        TypedEntry { "abc", "", { 0, 0, 0, 0 }, "00:00:00:00", "00:00:00;00" },
+        TypedEntry { "5", "5", { 0, 0, 0, 5 }, "00:00:00:05", "00:00:00;05" },
+        TypedEntry { "123", "123", { 0, 0, 1, 23 }, "00:00:01:23", "00:00:01;23" },
+        TypedEntry { "1234", "1234", { 0, 0, 12, 34 }, "00:00:13:10", "00:00:13;04" },
+        TypedEntry { "1234567", "1234567", { 1, 23, 45, 67 }, "01:23:47:19", "01:23:47;07" },
+        TypedEntry { "12345678", "12:34:56:78", { 12, 34, 56, 78 }, "12:34:59:06", "12:34:58;18" },
+        TypedEntry { "12 34 56 78", "12:34:56:78", { 12, 34, 56, 78 }, "12:34:59:06", "12:34:58;18" },
+        TypedEntry { "123456789", "123456789", { 123, 45, 67, 89 }, "123:46:10:17", "123:46:09;29" },
+        TypedEntry { "1:2", "1:2", { 1, 2, 0, 0 }, "01:02:00:00", "01:02:00;00" },
+        TypedEntry { "::5", "::5", { 0, 0, 5, 0 }, "00:00:05:00", "00:00:05;00" },
+        TypedEntry { "1:2:3:4:5", "1:2:3:4:5", { 1, 2, 3, 4 }, "01:02:03:04", "01:02:03;04" },
+        TypedEntry { "01:00:00;12", "01:00:00;12", { 1, 0, 0, 12 }, "01:00:00:12", "01:00:00;12" },
+        TypedEntry { "00:00:59:40", "00:00:59:40", { 0, 0, 59, 40 }, "00:01:00:16", "00:01:00;10" },
+        TypedEntry { "1.5", "15", { 0, 0, 0, 15 }, "00:00:00:15", "00:00:00;15" },
+        TypedEntry { "-01:00:00:00", "01:00:00:00", { 1, 0, 0, 0 }, "01:00:00:00", "01:00:00;00" },
         // A skipped drop-frame label is carried at the nominal base only and stays as typed.
-        TypedEntry{ "00:01:00;00", "00:01:00;00", { 0, 1, 0, 0 }, "00:01:00:00", "00:01:00;00" },
+        TypedEntry { "00:01:00;00", "00:01:00;00", { 0, 1, 0, 0 }, "00:01:00:00", "00:01:00;00" },
         // Eight digits with a separator already in them get no further colons.
-        TypedEntry{ "1234;5678", "1234;5678", { 1234, 5678, 0, 0 }, "1328:38:00:00", "1328:38:00;00" },
-        TypedEntry{ "a1b2c3d4e5f6g7h8", "12:34:56:78", { 12, 34, 56, 78 }, "12:34:59:06", "12:34:58;18" },
+        TypedEntry { "1234;5678", "1234;5678", { 1234, 5678, 0, 0 }, "1328:38:00:00", "1328:38:00;00" },
+        TypedEntry { "a1b2c3d4e5f6g7h8", "12:34:56:78", { 12, 34, 56, 78 }, "12:34:59:06", "12:34:58;18" },
         // Only the ASCII digits count: full-width digits are dropped like letters.
-        TypedEntry{
+        TypedEntry {
             "\xef\xbc\x91\xef\xbc\x92:\xef\xbc\x93", ":", { 0, 0, 0, 0 }, "00:00:00:00", "00:00:00;00" },
-        TypedEntry{ ":::", ":::", { 0, 0, 0, 0 }, "00:00:00:00", "00:00:00;00" }));
+        TypedEntry { ":::", ":::", { 0, 0, 0, 0 }, "00:00:00:00", "00:00:00;00" }));
 
 //==============================================================================================
 // Formatting.
@@ -128,12 +128,12 @@ TEST_P (TimecodeFormat, PadsEachFieldToTwoDigitsWithoutCarrying)
 }
 
 INSTANTIATE_TEST_SUITE_P (Timecode, TimecodeFormat,
-                          ::testing::Values (FormatCase{ { 1, 2, 3, 4 }, false, "01:02:03:04" },
-                                             FormatCase{ { 1, 2, 3, 4 }, true, "01:02:03;04" },
-                                             FormatCase{ { 123, 0, 0, 0 }, false, "123:00:00:00" },
-                                             FormatCase{ { 0, 60, 78, 100 }, false, "00:60:78:100" },
-                                             FormatCase{ { -5, -1, 0, -30 }, true, "00:00:00;00" },
-                                             FormatCase{
+                          ::testing::Values (FormatCase { { 1, 2, 3, 4 }, false, "01:02:03:04" },
+                                             FormatCase { { 1, 2, 3, 4 }, true, "01:02:03;04" },
+                                             FormatCase { { 123, 0, 0, 0 }, false, "123:00:00:00" },
+                                             FormatCase { { 0, 60, 78, 100 }, false, "00:60:78:100" },
+                                             FormatCase { { -5, -1, 0, -30 }, true, "00:00:00;00" },
+                                             FormatCase {
                                                  { largestInt, 59, 59, 29 }, true, "2147483647:59:59;29" }));
 
 //==============================================================================================
@@ -170,23 +170,23 @@ constexpr double realRate5994 = 60000.0 / 1001.0;
 
 INSTANTIATE_TEST_SUITE_P (
     Timecode, TimecodeToSeconds,
-    ::testing::Values (ToSecondsCase{ "00:00:01:12", "24", 1.5, 1.5 },
-                       ToSecondsCase{ "00:00:00:48", "24", 2.0, 2.0 },
-                       ToSecondsCase{ "01:00:00:00", "25", 3600.0, 3600.0 },
-                       ToSecondsCase{ "00:00:01:12", "23.976", (23.976 + 12) / 23.976, 1.0 + 500.0 / 999.0 },
-                       ToSecondsCase{ "00:01:00:00", "29.97", 60.0 * 29.97 / 29.97, 60.0 },
-                       ToSecondsCase{ "garbage", "59.94", 0.0, 0.0 },
-                       ToSecondsCase{ "00:01:00;02", "29.97 DF", 1800 / realRate2997, 60.06 },
-                       ToSecondsCase{ "00:10:00;00", "29.97 DF", 17982 / realRate2997, 599.9994 },
-                       ToSecondsCase{ "01:00:00;00", "29.97 DF", 107892 / realRate2997, 3599.9964 },
-                       ToSecondsCase{ "00:00:59;28", "29.97 DF", 1798 / realRate2997, 1798 * 1001 / 30000.0 },
-                       // The skipped label counts as the frame that precedes the minute.
-                       ToSecondsCase{ "00:01:00;00", "29.97 DF", 1798 / realRate2997, 1798 * 1001 / 30000.0 },
-                       // The separator does not decide the counting; the rate does.
-                       ToSecondsCase{ "00:01:00:02", "29.97 DF", 1800 / realRate2997, 60.06 },
-                       ToSecondsCase{ "00:01:00;02", "29.97", (60 * 29.97 + 2) / 29.97, 60.0 + 2 / 29.97 },
-                       ToSecondsCase{ "00:01:00;04", "59.94 DF", 3600 / realRate5994, 60.06 },
-                       ToSecondsCase{ "00:10:00;00", "59.94 DF", 35964 / realRate5994, 599.9994 }));
+    ::testing::Values (
+        ToSecondsCase { "00:00:01:12", "24", 1.5, 1.5 }, ToSecondsCase { "00:00:00:48", "24", 2.0, 2.0 },
+        ToSecondsCase { "01:00:00:00", "25", 3600.0, 3600.0 },
+        ToSecondsCase { "00:00:01:12", "23.976", (23.976 + 12) / 23.976, 1.0 + 500.0 / 999.0 },
+        ToSecondsCase { "00:01:00:00", "29.97", 60.0 * 29.97 / 29.97, 60.0 },
+        ToSecondsCase { "garbage", "59.94", 0.0, 0.0 },
+        ToSecondsCase { "00:01:00;02", "29.97 DF", 1800 / realRate2997, 60.06 },
+        ToSecondsCase { "00:10:00;00", "29.97 DF", 17982 / realRate2997, 599.9994 },
+        ToSecondsCase { "01:00:00;00", "29.97 DF", 107892 / realRate2997, 3599.9964 },
+        ToSecondsCase { "00:00:59;28", "29.97 DF", 1798 / realRate2997, 1798 * 1001 / 30000.0 },
+        // The skipped label counts as the frame that precedes the minute.
+        ToSecondsCase { "00:01:00;00", "29.97 DF", 1798 / realRate2997, 1798 * 1001 / 30000.0 },
+        // The separator does not decide the counting; the rate does.
+        ToSecondsCase { "00:01:00:02", "29.97 DF", 1800 / realRate2997, 60.06 },
+        ToSecondsCase { "00:01:00;02", "29.97", (60 * 29.97 + 2) / 29.97, 60.0 + 2 / 29.97 },
+        ToSecondsCase { "00:01:00;04", "59.94 DF", 3600 / realRate5994, 60.06 },
+        ToSecondsCase { "00:10:00;00", "59.94 DF", 35964 / realRate5994, 599.9994 }));
 
 //==============================================================================================
 // Conversion from seconds.
@@ -216,27 +216,28 @@ TEST_P (TimecodeFromSeconds, GivesTheNearestFrame)
 INSTANTIATE_TEST_SUITE_P (
     Timecode, TimecodeFromSeconds,
     ::testing::Values (
-        FromSecondsCase{ 1.5, "24", "00:00:01:12" }, FromSecondsCase{ 0.02, "24", "00:00:00:00" },
-        FromSecondsCase{ 0.03, "24", "00:00:00:01" },
+        FromSecondsCase { 1.5, "24", "00:00:01:12" }, FromSecondsCase { 0.02, "24", "00:00:00:00" },
+        FromSecondsCase { 0.03, "24", "00:00:00:01" },
         // 1.5 and 4.5 frames: halves go to the even frame.
-        FromSecondsCase{ 0.0625, "24", "00:00:00:02" }, FromSecondsCase{ 0.1875, "24", "00:00:00:04" },
-        FromSecondsCase{ 172800.5, "24", "48:00:00:12" }, FromSecondsCase{ -3.0, "24", "00:00:00:00" },
-        FromSecondsCase{ 1.5, "25", "00:00:01:13" }, FromSecondsCase{ 599.9994, "29.97 DF", "00:10:00;00" },
-        FromSecondsCase{ 60.06, "29.97 DF", "00:01:00;02" },
-        FromSecondsCase{ 3599.9964, "29.97 DF", "01:00:00;00" },
-        FromSecondsCase{ 36000.0, "29.97 DF", "10:00:00;01" },
-        FromSecondsCase{ -3.0, "29.97 DF", "00:00:00;00" },
-        FromSecondsCase{ 60.06, "59.94 DF", "00:01:00;04" },
-        FromSecondsCase{ 599.9994, "59.94 DF", "00:10:00;00" },
+        FromSecondsCase { 0.0625, "24", "00:00:00:02" }, FromSecondsCase { 0.1875, "24", "00:00:00:04" },
+        FromSecondsCase { 172800.5, "24", "48:00:00:12" }, FromSecondsCase { -3.0, "24", "00:00:00:00" },
+        FromSecondsCase { 1.5, "25", "00:00:01:13" }, FromSecondsCase { 599.9994, "29.97 DF", "00:10:00;00" },
+        FromSecondsCase { 60.06, "29.97 DF", "00:01:00;02" },
+        FromSecondsCase { 3599.9964, "29.97 DF", "01:00:00;00" },
+        FromSecondsCase { 36000.0, "29.97 DF", "10:00:00;01" },
+        FromSecondsCase { -3.0, "29.97 DF", "00:00:00;00" },
+        FromSecondsCase { 60.06, "59.94 DF", "00:01:00;04" },
+        FromSecondsCase { 599.9994, "59.94 DF", "00:10:00;00" },
         // Fractional non-drop rates: each timecode second starts a fresh frame count.
-        FromSecondsCase{ 60.0, "23.976", "00:01:00:00" }, FromSecondsCase{ 21.0, "23.976", "00:00:21:00" },
-        FromSecondsCase{ 20.0 + 23 / 23.976, "23.976", "00:00:20:23" },
+        FromSecondsCase { 60.0, "23.976", "00:01:00:00" }, FromSecondsCase { 21.0, "23.976", "00:00:21:00" },
+        FromSecondsCase { 20.0 + 23 / 23.976, "23.976", "00:00:20:23" },
         // 0.99 s into a second rounds to frame 24: the next second's 00.
-        FromSecondsCase{ 20.99, "23.976", "00:00:21:00" }, FromSecondsCase{ 20.97, "23.976", "00:00:20:23" },
-        FromSecondsCase{ 3600.5, "29.97", "01:00:00:15" },
-        FromSecondsCase{ 1.0 - 0.4 / 59.94, "59.94", "00:00:01:00" },
-        FromSecondsCase{ 0.4 / 59.94, "59.94", "00:00:00:00" },
-        FromSecondsCase{ 0.6 / 59.94, "59.94", "00:00:00:01" }));
+        FromSecondsCase { 20.99, "23.976", "00:00:21:00" },
+        FromSecondsCase { 20.97, "23.976", "00:00:20:23" },
+        FromSecondsCase { 3600.5, "29.97", "01:00:00:15" },
+        FromSecondsCase { 1.0 - 0.4 / 59.94, "59.94", "00:00:01:00" },
+        FromSecondsCase { 0.4 / 59.94, "59.94", "00:00:00:00" },
+        FromSecondsCase { 0.6 / 59.94, "59.94", "00:00:00:01" }));
 
 //==============================================================================================
 // Every frame and every label of 24 hours at every rate.
@@ -268,7 +269,7 @@ const RateCase allRates[] = { { "23.976", 24, 0 },   { "24", 24, 0 },       { "2
 struct LabelCounter
 {
     int base;
-    TimecodeValue value{};
+    TimecodeValue value {};
 
     void advance()
     {
@@ -323,7 +324,7 @@ protected:
 TEST_P (TimecodeRoundTrip, EveryLabelOf24HoursComesBackUnchanged)
 {
     const auto labelsIn24Hours = 86400 * base;
-    LabelCounter label{ base };
+    LabelCounter label { base };
 
     for (int i = 0; i < labelsIn24Hours; ++i, label.advance())
     {
@@ -342,7 +343,7 @@ TEST_P (TimecodeRoundTrip, EveryLabelOf24HoursComesBackUnchanged)
         }
     }
 
-    EXPECT_EQ (label.value, (TimecodeValue{ 24, 0, 0, 0 }));
+    EXPECT_EQ (label.value, (TimecodeValue { 24, 0, 0, 0 }));
 }
 
 TEST_P (TimecodeRoundTrip, EveryFrameOf24HoursGivesANearbyLabelThatDoesNotDrift)
@@ -353,7 +354,7 @@ TEST_P (TimecodeRoundTrip, EveryFrameOf24HoursGivesANearbyLabelThatDoesNotDrift)
 
     // Frame by frame, whole and drop-frame rates run through the labels in order, skipped ones
     // left out: each frame has a label of its own and each label is reached.
-    LabelCounter expected{ base };
+    LabelCounter expected { base };
     auto previousSeconds = 0.0;
 
     for (int frame = 0; frame < frameCount; ++frame)
@@ -367,7 +368,7 @@ TEST_P (TimecodeRoundTrip, EveryFrameOf24HoursGivesANearbyLabelThatDoesNotDrift)
             const auto value = detail::valueFromSeconds (given, rate);
             const auto seconds = detail::valueToSeconds (value, rate);
 
-            if (!isNormalised (value, base) || (isDropFrame && isSkippedLabel (value, skippedPerMinute)))
+            if (! isNormalised (value, base) || (isDropFrame && isSkippedLabel (value, skippedPerMinute)))
                 FAIL() << "frame " << frame << " gave the label " << textOf (value);
 
             if (std::abs (seconds - given) > halfFrame)
@@ -432,7 +433,7 @@ TEST_P (TimecodeRoundTrip, SecondsPastTheLastSupportedFrameGiveThatFrame)
 TEST_P (TimecodeRoundTrip, EveryLabelOfTheLastSupportedHourComesBackUnchanged)
 {
     const auto top = detail::valueFromSeconds (infinity, rate);
-    LabelCounter label{ base, { top.hours, 0, 0, 0 } };
+    LabelCounter label { base, { top.hours, 0, 0, 0 } };
 
     for (; label.value != top; label.advance())
     {
@@ -482,30 +483,31 @@ constexpr auto twentyNines = "99999999999999999999";
 INSTANTIATE_TEST_SUITE_P (
     Timecode, OversizedTimecodeText,
     ::testing::Values (
-        OversizedTextCase{ "99999999999999999999:00:00:00",
-                           { largestInt, 0, 0, 0 },
-                           "2147483647:00:00:00",
-                           "2147483647:00:00;00" },
+        OversizedTextCase { "99999999999999999999:00:00:00",
+                            { largestInt, 0, 0, 0 },
+                            "2147483647:00:00:00",
+                            "2147483647:00:00;00" },
         // Bare digits: everything left of the minutes is hours.
-        OversizedTextCase{ "12345678901234567890",
-                           { largestInt, 56, 78, 90 },
-                           "2147483647:57:21:18",
-                           "2147483647:57:21;00" },
-        OversizedTextCase{
+        OversizedTextCase { "12345678901234567890",
+                            { largestInt, 56, 78, 90 },
+                            "2147483647:57:21:18",
+                            "2147483647:57:21;00" },
+        OversizedTextCase {
             "00000000000000000000000000000042:1", { 42, 1, 0, 0 }, "42:01:00:00", "42:01:00;00" },
         // A frame count that fits keeps its exact carry.
-        OversizedTextCase{ "0:0:0:2147483647", { 0, 0, 0, largestInt }, "24855:08:05:07", "19884:06:28;07" },
-        OversizedTextCase{ "0:0:0:99999999999", { 0, 0, 0, largestInt }, "24855:08:05:07", "19884:06:28;07" },
-        OversizedTextCase{
+        OversizedTextCase { "0:0:0:2147483647", { 0, 0, 0, largestInt }, "24855:08:05:07", "19884:06:28;07" },
+        OversizedTextCase {
+            "0:0:0:99999999999", { 0, 0, 0, largestInt }, "24855:08:05:07", "19884:06:28;07" },
+        OversizedTextCase {
             "2147483647:59:59:23", { largestInt, 59, 59, 23 }, "2147483647:59:59:23", "2147483647:59:59;23" },
         // Hours past 2^31 - 1 after carrying: the last timecode of all.
-        OversizedTextCase{
+        OversizedTextCase {
             "2147483647:59:59:30", { largestInt, 59, 59, 30 }, "2147483647:59:59:23", "2147483647:59:59;29" },
-        OversizedTextCase{ "2147483647:2147483647:0:0",
-                           { largestInt, largestInt, 0, 0 },
-                           "2147483647:59:59:23",
-                           "2147483647:59:59;29" },
-        OversizedTextCase{
+        OversizedTextCase { "2147483647:2147483647:0:0",
+                            { largestInt, largestInt, 0, 0 },
+                            "2147483647:59:59:23",
+                            "2147483647:59:59;29" },
+        OversizedTextCase {
             "99999999999999999999:99999999999999999999:99999999999999999999:99999999999999999999",
             { largestInt, largestInt, largestInt, largestInt },
             "2147483647:59:59:23",
@@ -556,26 +558,26 @@ TEST_P (ExtremeSeconds, ClampToTheSupportedFrames)
 
 INSTANTIATE_TEST_SUITE_P (
     Timecode, ExtremeSeconds,
-    ::testing::Values (ExtremeSecondsCase{ notANumber, "24", "00:00:00:00" },
-                       ExtremeSecondsCase{ notANumber, "29.97 DF", "00:00:00;00" },
-                       ExtremeSecondsCase{ notANumber, "23.976", "00:00:00:00" },
-                       ExtremeSecondsCase{ -infinity, "24", "00:00:00:00" },
-                       ExtremeSecondsCase{ -1e300, "59.94", "00:00:00:00" },
-                       ExtremeSecondsCase{ -0.0, "29.97 DF", "00:00:00;00" },
-                       ExtremeSecondsCase{ std::numeric_limits<double>::denorm_min(), "60", "00:00:00:00" },
+    ::testing::Values (ExtremeSecondsCase { notANumber, "24", "00:00:00:00" },
+                       ExtremeSecondsCase { notANumber, "29.97 DF", "00:00:00;00" },
+                       ExtremeSecondsCase { notANumber, "23.976", "00:00:00:00" },
+                       ExtremeSecondsCase { -infinity, "24", "00:00:00:00" },
+                       ExtremeSecondsCase { -1e300, "59.94", "00:00:00:00" },
+                       ExtremeSecondsCase { -0.0, "29.97 DF", "00:00:00;00" },
+                       ExtremeSecondsCase { std::numeric_limits<double>::denorm_min(), "60", "00:00:00:00" },
                        // Frame 2^31 - 1 and anything past it.
-                       ExtremeSecondsCase{ 2147483647 / 24.0, "24", "24855:08:05:07" },
-                       ExtremeSecondsCase{ 2147483648 / 24.0, "24", "24855:08:05:07" },
-                       ExtremeSecondsCase{ 1e300, "24", "24855:08:05:07" },
-                       ExtremeSecondsCase{ infinity, "24", "24855:08:05:07" },
-                       ExtremeSecondsCase{ infinity, "25", "23860:55:45:22" },
-                       ExtremeSecondsCase{ infinity, "60", "9942:03:14:07" },
-                       ExtremeSecondsCase{ infinity, "23.976", "24880:00:53:08" },
-                       ExtremeSecondsCase{ 1e300, "29.97", "19904:00:42:20" },
-                       ExtremeSecondsCase{ infinity, "59.94", "9952:00:21:20" },
+                       ExtremeSecondsCase { 2147483647 / 24.0, "24", "24855:08:05:07" },
+                       ExtremeSecondsCase { 2147483648 / 24.0, "24", "24855:08:05:07" },
+                       ExtremeSecondsCase { 1e300, "24", "24855:08:05:07" },
+                       ExtremeSecondsCase { infinity, "24", "24855:08:05:07" },
+                       ExtremeSecondsCase { infinity, "25", "23860:55:45:22" },
+                       ExtremeSecondsCase { infinity, "60", "9942:03:14:07" },
+                       ExtremeSecondsCase { infinity, "23.976", "24880:00:53:08" },
+                       ExtremeSecondsCase { 1e300, "29.97", "19904:00:42:20" },
+                       ExtremeSecondsCase { infinity, "59.94", "9952:00:21:20" },
                        // The label count of the last frame passes 2^31 - 1 and is kept exact.
-                       ExtremeSecondsCase{ infinity, "29.97 DF", "19904:00:42;19" },
-                       ExtremeSecondsCase{ 1e300, "59.94 DF", "9952:00:21;19" }));
+                       ExtremeSecondsCase { infinity, "29.97 DF", "19904:00:42;19" },
+                       ExtremeSecondsCase { 1e300, "59.94 DF", "9952:00:21;19" }));
 
 // Rates outside the table (a caller could build one) still give well-formed, carried timecodes.
 TEST (Timecode, NonsenseRatesStillGiveCarriedTimecodes)

@@ -224,7 +224,7 @@ public:
         for (const auto& entry : windows)
         {
             const auto& times = entry.second;
-            if (!times.destroyed && times.mappedAt >= 0 &&
+            if (! times.destroyed && times.mappedAt >= 0 &&
                 (found == nullptr || times.mappedAt > found->mappedAt))
                 found = &times;
         }
@@ -246,7 +246,7 @@ public:
 private:
     void log (const XEvent& event, double nowMs) const
     {
-        if (!verbose)
+        if (! verbose)
             return;
 
         if (event.type == damageNotify)
@@ -279,7 +279,7 @@ private:
 /** Handles every event that arrives within `durationMs`; returns false if the program ended. */
 bool pumpEvents (Display* display, EventWatcher& watcher, Clock::time_point start, double untilMs, pid_t pid)
 {
-    pollfd connection{ ConnectionNumber (display), POLLIN, 0 };
+    pollfd connection { ConnectionNumber (display), POLLIN, 0 };
 
     while (millisecondsSince (start) < untilMs)
     {
@@ -307,7 +307,7 @@ bool pumpEvents (Display* display, EventWatcher& watcher, Clock::time_point star
 void idle (Display* display, EventWatcher& watcher, Clock::time_point start, int idleMs)
 {
     const auto until = millisecondsSince (start) + idleMs;
-    pollfd connection{ ConnectionNumber (display), POLLIN, 0 };
+    pollfd connection { ConnectionNumber (display), POLLIN, 0 };
 
     while (millisecondsSince (start) < until)
     {
@@ -325,7 +325,7 @@ void idle (Display* display, EventWatcher& watcher, Clock::time_point start, int
 int main (int argc, char** argv)
 {
     Options options;
-    if (!parseOptions (argc, argv, options))
+    if (! parseOptions (argc, argv, options))
     {
         std::fprintf (stderr,
                       "usage: %s [--idle-ms N] [--timeout-ms N] [--verbose] -- program [arguments...]\n",
@@ -342,7 +342,7 @@ int main (int argc, char** argv)
 
     int damageEventBase = 0;
     int damageErrorBase = 0;
-    if (!XDamageQueryExtension (display, &damageEventBase, &damageErrorBase))
+    if (! XDamageQueryExtension (display, &damageEventBase, &damageErrorBase))
     {
         std::fprintf (stderr, "the X server has no DAMAGE extension\n");
         return 2;
@@ -360,7 +360,7 @@ int main (int argc, char** argv)
     const auto start = Clock::now();
     const auto pid = launch (options);
 
-    if (pid < 0 || !pumpEvents (display, watcher, start, options.timeoutMs, pid))
+    if (pid < 0 || ! pumpEvents (display, watcher, start, options.timeoutMs, pid))
     {
         std::fprintf (stderr, "the program ended before showing a window\n");
         return 1;

@@ -20,17 +20,44 @@
 
 namespace
 {
-const char* const windowManagerAtoms[] = {
-    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "WM_CHANGE_STATE",
-    "UTF8_STRING", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_PING", "_NET_WM_STATE",
-    "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_MAXIMIZED_HORZ",
-    "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-    "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_ICON", "_NET_WM_USER_TIME", "_NET_ACTIVE_WINDOW",
-    "_NET_SUPPORTED", "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_MOTIF_WM_HINTS",
-    "XdndAware", "XdndEnter", "XdndLeave", "XdndPosition", "XdndStatus", "XdndDrop",
-    "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionList", "XdndActionCopy",
-    "XdndActionPrivate", "CLIPBOARD", "TARGETS"
-};
+const char* const windowManagerAtoms[] = { "WM_PROTOCOLS",
+                                           "WM_DELETE_WINDOW",
+                                           "WM_TAKE_FOCUS",
+                                           "WM_STATE",
+                                           "WM_CHANGE_STATE",
+                                           "UTF8_STRING",
+                                           "_NET_WM_NAME",
+                                           "_NET_WM_PID",
+                                           "_NET_WM_PING",
+                                           "_NET_WM_STATE",
+                                           "_NET_WM_STATE_FULLSCREEN",
+                                           "_NET_WM_STATE_HIDDEN",
+                                           "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                           "_NET_WM_STATE_MAXIMIZED_VERT",
+                                           "_NET_WM_WINDOW_TYPE",
+                                           "_NET_WM_WINDOW_TYPE_NORMAL",
+                                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                                           "_NET_WM_ICON",
+                                           "_NET_WM_USER_TIME",
+                                           "_NET_ACTIVE_WINDOW",
+                                           "_NET_SUPPORTED",
+                                           "_NET_FRAME_EXTENTS",
+                                           "_NET_REQUEST_FRAME_EXTENTS",
+                                           "_MOTIF_WM_HINTS",
+                                           "XdndAware",
+                                           "XdndEnter",
+                                           "XdndLeave",
+                                           "XdndPosition",
+                                           "XdndStatus",
+                                           "XdndDrop",
+                                           "XdndFinished",
+                                           "XdndSelection",
+                                           "XdndTypeList",
+                                           "XdndActionList",
+                                           "XdndActionCopy",
+                                           "XdndActionPrivate",
+                                           "CLIPBOARD",
+                                           "TARGETS" };
 
 int prepare (Display* display)
 {
