@@ -1,7 +1,7 @@
 # Desktop integration and packages.
 #
 # Three install components:
-#   Application  bin/Brevicue and Resources/brevicue_manual.html (src/CMakeLists.txt), the licence
+#   Application  bin/Brevicue and Resources/brevicue_manual.html (src/app/CMakeLists.txt), the licence
 #   Desktop      a `brevicue` command beside the program, the desktop entry and the hicolor icons,
 #                all inside the install prefix: the self-contained tree of `cmake --install`
 #   System       the same entry and icons in /usr/share, /usr/bin/brevicue and the Debian copyright

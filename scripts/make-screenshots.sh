@@ -11,7 +11,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 cmake --build "${build}" --target Brevicue brevicue_xtool
-app="$(find "${build}/src/Brevicue_artefacts" -type f -name Brevicue -perm -u+x | head -1)"
+app="$(find "${build}/src/app/Brevicue_artefacts" -type f -name Brevicue -perm -u+x | head -1)"
 shots="${root}/resources/manual"
 
 # shellcheck source=tests/scripts/window-driver.sh

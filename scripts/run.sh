@@ -9,7 +9,7 @@ cmake -S "${root}" -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBREVICUE_BUILD_TESTS=OFF -DBREVICUE_BUILD_BENCHMARKS=OFF > /dev/null
 cmake --build "${build}" --target Brevicue
 
-app="${build}/src/Brevicue_artefacts/Release/Brevicue"
+app="${build}/src/app/Brevicue_artefacts/Release/Brevicue"
 
 if [ -z "${DISPLAY:-}" ]; then
     cat >&2 <<MSG

@@ -18,7 +18,7 @@ build="${1:-${root}/build/bench}"
 runs="${2:-9}"
 idle_ms="${BREVICUE_STARTUP_IDLE_MS:-3000}"
 
-app="${build}/src/Brevicue_artefacts/Release/Brevicue"
+app="${build}/src/app/Brevicue_artefacts/Release/Brevicue"
 bare="${build}/bench/brevicue_bare_window_artefacts/Release/BareWindow"
 timer="${build}/bench/brevicue_launch_timer"
 

@@ -514,9 +514,13 @@ protected:
         };
 
         for (const auto& field : fields)
+        {
             if (! field.editor.hasKeyboardFocus (true))
+            {
                 ASSERT_EQ (field.editor.getText(), field.expected)
                     << where (action) << describe (field.editor);
+            }
+        }
 
         ASSERT_EQ (access.fpsCombo().getText(), s.frameRateLabel) << where (action);
         ASSERT_EQ (access.denominatorCombo().getText(), juce::String (s.timeSignature.denominator))
@@ -601,7 +605,9 @@ TEST_F (GuiSoak, RandomUserActionsKeepTheModelAndTheScreenInStep)
         }
 
         if (action % 500 == 499)
+        {
             ASSERT_NO_FATAL_FAILURE (expectASecondRebuildChangesNothing (action));
+        }
     }
 
     ASSERT_TRUE (test::deliverPendingMessages());
@@ -629,7 +635,9 @@ TEST_F (GuiSoak, RandomUserActionsKeepTheModelAndTheScreenInStep)
         EXPECT_GT (performed["click " + button->getName()], 0) << button->getName();
 
     if (exportDialogIsComponent)
+    {
         EXPECT_GT (performed["export dialog cancelled"], 0);
+    }
 }
 
 } // namespace brevicue
