@@ -1,5 +1,8 @@
 #include "MainComponent.h"
 
+#include "MainScreenBackdrop.h"
+#include "MainScreenLayout.h"
+
 #include "BinaryData.h"
 #include "CsvFileWriter.h"
 #include "FrameRateOption.h"
@@ -38,159 +41,6 @@ namespace
 {
 /** Editor property: the id of the segment whose value the editor shows. */
 const juce::Identifier editedSegmentIdProperty { "brevicueEditedSegmentId" };
-
-/** The fixed pixel amounts of the screen; layout and painting both read them, so they agree. */
-struct LayoutMetrics
-{
-    int headerHeight = 104;
-    int inputModeRowHeight = 34;
-    int rowGap = 8;
-    int timecodeSectionHeight = 96;
-    int modeSectionHeight = 92;
-    int musicSectionHeight = 96;
-    int footerHeight = 64;
-    int resultInset = 12;
-    int sectionInset = 8;
-    int fieldLabelHeight = 20;
-    int fieldHeight = 44;
-};
-
-LayoutMetrics getLayoutMetrics()
-{
-    return {};
-}
-
-/** The strips carved out of the component's bounds, shared by resized() and paint(). */
-struct ScreenRegions
-{
-    juce::Rectangle<int> headerBand;
-    juce::Rectangle<int> leftColumn;
-    juce::Rectangle<int> inputModeRow;
-    juce::Rectangle<int> timecodeSection;
-    juce::Rectangle<int> modeSection;
-    juce::Rectangle<int> musicSection;
-    juce::Rectangle<int> footer;
-    juce::Rectangle<int> resultArea;
-};
-
-ScreenRegions computeScreenRegions (juce::Rectangle<int> bounds)
-{
-    const auto metrics = getLayoutMetrics();
-    ScreenRegions regions;
-
-    regions.headerBand = bounds.removeFromTop (metrics.headerHeight);
-
-    auto body = bounds.reduced (14, 4);
-    regions.leftColumn = body.removeFromLeft (250);
-
-    auto right = body.reduced (18, 16);
-    regions.inputModeRow = right.removeFromTop (metrics.inputModeRowHeight);
-    right.removeFromTop (metrics.rowGap);
-    regions.timecodeSection =
-        right.removeFromTop (metrics.timecodeSectionHeight).reduced (0, metrics.sectionInset);
-    regions.modeSection = right.removeFromTop (metrics.modeSectionHeight).reduced (0, metrics.sectionInset);
-    regions.musicSection = right.removeFromTop (metrics.musicSectionHeight).reduced (0, metrics.sectionInset);
-    regions.footer = right.removeFromBottom (metrics.footerHeight);
-    regions.resultArea = right.reduced (0, metrics.resultInset);
-    return regions;
-}
-
-void drawSectionPanel (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom,
-                       juce::Colour outline, float cornerRadius)
-{
-    theme::drawPanel (g, area.toFloat(), top, bottom, outline, cornerRadius, 1.0f);
-}
-
-juce::ColourGradient backgroundGradient (juce::Rectangle<int> bounds)
-{
-    return theme::verticalGradient (bounds.toFloat(), theme::backgroundMid, theme::background);
-}
-
-/** A faint green glow from the top-left corner. */
-juce::ColourGradient glowGradient()
-{
-    return juce::ColourGradient (theme::accent.withAlpha (0.16f), 140.0f, 0.0f,
-                                 juce::Colours::transparentBlack, 380.0f, 260.0f, true);
-}
-
-const juce::Rectangle<float> glowEllipse { -50.0f, -90.0f, 520.0f, 360.0f };
-
-/** A sheen over the upper part. */
-juce::ColourGradient sheenGradient()
-{
-    return juce::ColourGradient (juce::Colours::white.withAlpha (0.035f), 0.0f, 0.0f,
-                                 juce::Colours::transparentBlack, 0.0f, 240.0f, false);
-}
-
-void paintBackdropLayers (juce::Graphics& g, juce::Rectangle<int> bounds)
-{
-    g.setGradientFill (backgroundGradient (bounds));
-    g.fillAll();
-    g.setGradientFill (glowGradient());
-    g.fillEllipse (glowEllipse);
-    g.setGradientFill (sheenGradient());
-    g.fillRect (bounds);
-}
-
-/** Fills the rows [firstRow, endRow) across `width` pixels, each row in the colour of the same row
-    of a one-pixel-wide column, with one rectangle per run of equal rows. */
-void fillRowsFromColumn (juce::Graphics& g, const juce::Image& column, int width, int firstRow, int endRow)
-{
-    const juce::Image::BitmapData pixels (column, juce::Image::BitmapData::readOnly);
-
-    for (int row = firstRow; row < endRow;)
-    {
-        const auto colour = pixels.getPixelColour (0, row);
-        auto runEnd = row + 1;
-
-        while (runEnd < endRow && pixels.getPixelColour (0, runEnd) == colour)
-            ++runEnd;
-
-        g.setColour (colour);
-        g.fillRect (0, row, width, runEnd - row);
-        row = runEnd;
-    }
-}
-
-/*  Background, glow and sheen, pixel for pixel as paintBackdropLayers draws them, at a third of the
-    cost: blending two full-size gradients into every pixel was most of a frame. Both gradients
-    are vertical, so outside the glow every row is one colour. Those colours are drawn once into a
-    one-pixel column with the same gradients and then filled as plain rows; only the glow's
-    rectangle is drawn layer by layer. With a scaled context (high-density displays) one row here
-    covers several device rows that the gradients would tell apart, so that case draws the layers. */
-void paintBackdrop (juce::Graphics& g, juce::Rectangle<int> bounds)
-{
-    if (bounds.isEmpty() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
-    {
-        paintBackdropLayers (g, bounds);
-        return;
-    }
-
-    juce::Image background (juce::Image::ARGB, 1, bounds.getHeight(), false);
-    {
-        juce::Graphics column (background);
-        column.setGradientFill (backgroundGradient (bounds));
-        column.fillAll();
-    }
-
-    auto withSheen = background.createCopy();
-    {
-        juce::Graphics column (withSheen);
-        column.setGradientFill (sheenGradient());
-        column.fillRect (bounds);
-    }
-
-    fillRowsFromColumn (g, withSheen, bounds.getWidth(), 0, bounds.getHeight());
-
-    const auto glowArea = glowEllipse.getSmallestIntegerContainer().getIntersection (bounds);
-    juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (glowArea);
-    fillRowsFromColumn (g, background, glowArea.getRight(), glowArea.getY(), glowArea.getBottom());
-    g.setGradientFill (glowGradient());
-    g.fillEllipse (glowEllipse);
-    g.setGradientFill (sheenGradient());
-    g.fillRect (bounds);
-}
 
 float measureTextWidth (const juce::Font& font, const juce::String& text)
 {
@@ -444,26 +294,6 @@ void keepOwnFont (juce::Label& label)
 
 namespace detail
 {
-MainScreenPanels computeMainScreenPanels (juce::Rectangle<int> bounds)
-{
-    const auto regions = computeScreenRegions (bounds);
-    MainScreenPanels panels;
-
-    panels.header = regions.headerBand.reduced (14, 12);
-    panels.leftColumn = regions.leftColumn;
-    panels.timecodeSection = regions.timecodeSection;
-    panels.modeSection = regions.modeSection;
-    panels.musicSection = regions.musicSection;
-
-    const auto footer = regions.footer.toFloat();
-    panels.footerRule = { footer.getX() + 4.0f, footer.getY() + 2.0f, footer.getRight() - 4.0f,
-                          footer.getY() + 2.0f };
-
-    auto accentStrip = panels.header.toFloat();
-    panels.headerAccent = accentStrip.removeFromBottom (2.0f).reduced (22.0f, 0.0f).removeFromLeft (220.0f);
-    return panels;
-}
-
 juce::File findManualFileFrom (const juce::File& applicationFile, const juce::File& executableFile)
 {
     const auto manualName = "brevicue_manual.html";
@@ -1224,23 +1054,13 @@ void MainComponent::refreshToggleButtons (const SegmentData& segment)
     const auto inputModeOn = segment.useDuration;
     inputModeButton.setButtonText (inputModeOn ? "DURATION ACTIVE" : "SWITCH TO DURATION");
     inputModeButton.setTitle (inputModeButton.getButtonText());
-    inputModeButton.setColour (juce::TextButton::buttonColourId,
-                               inputModeOn ? theme::accentStrong : theme::card);
-    inputModeButton.setColour (juce::ComboBox::outlineColourId,
-                               inputModeOn ? theme::accentGlow : theme::border);
-    inputModeButton.setColour (juce::TextButton::textColourOffId, inputModeOn ? theme::text : theme::textDim);
-    inputModeButton.setColour (juce::TextButton::textColourOnId, theme::text);
+    theme::applyToggleColours (inputModeButton, inputModeOn, { theme::card, theme::border, theme::textDim });
 
     const auto musicalOn = segment.musicalMode;
     musicalModeButton.setButtonText (musicalOn ? "Musical Mode: ON" : "Musical Mode");
     musicalModeButton.setTitle (musicalModeButton.getButtonText());
-    musicalModeButton.setColour (juce::TextButton::buttonColourId,
-                                 musicalOn ? theme::accentStrong : theme::cardElevated);
-    musicalModeButton.setColour (juce::ComboBox::outlineColourId,
-                                 musicalOn ? theme::accentGlow : theme::border);
-    musicalModeButton.setColour (juce::TextButton::textColourOffId,
-                                 musicalOn ? theme::text : theme::textMuted);
-    musicalModeButton.setColour (juce::TextButton::textColourOnId, theme::text);
+    theme::applyToggleColours (musicalModeButton, musicalOn,
+                               { theme::cardElevated, theme::border, theme::textMuted });
 }
 
 //==============================================================================
@@ -1248,90 +1068,48 @@ void MainComponent::refreshToggleButtons (const SegmentData& segment)
 
 void MainComponent::resized()
 {
-    const auto metrics = getLayoutMetrics();
-    const auto regions = computeScreenRegions (getLocalBounds());
+    const auto placement = computeMainScreenPlacement (getLocalBounds());
 
-    auto headerRow = regions.headerBand.reduced (28, 20);
-    logoComponent.setBounds (
-        headerRow.removeFromLeft (236).withTrimmedTop (2).withTrimmedBottom (8).withTrimmedRight (8));
-    auto timeDifferenceBlock = headerRow.removeFromRight (210).reduced (0, 2);
-    auto titleColumn = headerRow.withTrimmedLeft (18);
-
+    logoComponent.setBounds (placement.logo);
     fitHeaderFonts();
-    titleLabel.setBounds (titleColumn.removeFromTop (34));
-    subtitleLabel.setBounds (titleColumn.removeFromTop (22));
+    titleLabel.setBounds (placement.title);
+    subtitleLabel.setBounds (placement.subtitle);
+    timeDifferenceCaption.setBounds (placement.timeDifferenceCaption);
+    timeDifferenceValue.setBounds (placement.timeDifferenceValue);
 
-    // Caption, gap and value are centred as one 54-pixel group.
-    const auto groupTop =
-        timeDifferenceBlock.getY() + std::max (0, (timeDifferenceBlock.getHeight() - 54) / 2);
-    timeDifferenceCaption.setBounds (timeDifferenceBlock.getX(), groupTop, timeDifferenceBlock.getWidth(),
-                                     16);
-    timeDifferenceValue.setBounds (timeDifferenceBlock.getX(), groupTop + 16 + 4,
-                                   timeDifferenceBlock.getWidth(), 34);
+    segmentList.setBounds (placement.segmentList);
+    modeSelector.setBounds (placement.modeSelector);
+    resultViewport.setBounds (placement.resultViewport);
 
-    segmentList.setBounds (regions.leftColumn);
-    modeSelector.setBounds (regions.modeSection.reduced (12, 8));
-    resultViewport.setBounds (regions.resultArea);
+    inputModeLabel.setBounds (placement.inputModeLabel);
+    inputModeButton.setBounds (placement.inputModeButton);
 
-    auto inputModeRow = regions.inputModeRow.reduced (10, 2);
-    inputModeLabel.setBounds (inputModeRow.removeFromLeft (110));
-    inputModeButton.setBounds (inputModeRow.removeFromLeft (156));
+    startLabel.setBounds (placement.startLabel);
+    startEditor.setBounds (placement.startEditor);
+    endLabel.setBounds (placement.endLabel);
+    endEditor.setBounds (placement.endEditor);
+    durationLabel.setBounds (placement.durationLabel);
+    durationEditor.setBounds (placement.durationEditor);
+    fpsLabel.setBounds (placement.fpsLabel);
+    fpsCombo.setBounds (placement.fpsCombo);
 
-    auto placeCaptioned = [&metrics] (juce::Rectangle<int> column, juce::Label& caption)
-    {
-        caption.setBounds (column.removeFromTop (metrics.fieldLabelHeight));
-        return column.removeFromTop (metrics.fieldHeight);
-    };
+    timeSignatureLabel.setBounds (placement.timeSignatureLabel);
+    numeratorEditor.setBounds (placement.numeratorEditor);
+    denominatorCombo.setBounds (placement.denominatorCombo);
+    tempoLabel.setBounds (placement.tempoLabel);
+    tempoEditor.setBounds (placement.tempoEditor);
+    tempoUpButton.setBounds (placement.tempoUpButton);
+    tempoDownButton.setBounds (placement.tempoDownButton);
+    barsLabel.setBounds (placement.barsLabel);
+    barsEditor.setBounds (placement.barsEditor);
+    barsUpButton.setBounds (placement.barsUpButton);
+    barsDownButton.setBounds (placement.barsDownButton);
 
-    auto timecodeRow = regions.timecodeSection.reduced (10, 8);
-    const auto timecodeColumnWidth = (timecodeRow.getWidth() - 54) / 4;
-    auto nextTimecodeColumn = [&]
-    {
-        auto column = timecodeRow.removeFromLeft (timecodeColumnWidth);
-        timecodeRow.removeFromLeft (18);
-        return column;
-    };
-    startEditor.setBounds (placeCaptioned (nextTimecodeColumn(), startLabel));
-    endEditor.setBounds (placeCaptioned (nextTimecodeColumn(), endLabel));
-    durationEditor.setBounds (placeCaptioned (nextTimecodeColumn(), durationLabel));
-    fpsCombo.setBounds (placeCaptioned (timecodeRow, fpsLabel));
-
-    auto musicRow = regions.musicSection;
-    const auto musicColumnWidth = (musicRow.getWidth() - 36) / 3;
-    auto nextMusicColumn = [&]
-    {
-        auto column = musicRow.removeFromLeft (musicColumnWidth);
-        musicRow.removeFromLeft (18);
-        return column.reduced (16, 8);
-    };
-
-    auto signatureRow = placeCaptioned (nextMusicColumn(), timeSignatureLabel);
-    numeratorEditor.setBounds (signatureRow.removeFromLeft ((signatureRow.getWidth() - 16) / 2));
-    signatureRow.removeFromLeft (16);
-    denominatorCombo.setBounds (signatureRow);
-
-    // The arrows sit over the editor's right end, where its wide right border keeps text clear.
-    auto placeStepperField = [] (juce::Rectangle<int> row, juce::TextEditor& editor, juce::ArrowButton& up,
-                                 juce::ArrowButton& down)
-    {
-        editor.setBounds (row);
-        auto arrows = row.removeFromRight (20).reduced (2, 4);
-        up.setBounds (arrows.removeFromTop (arrows.getHeight() / 2));
-        down.setBounds (arrows);
-    };
-    placeStepperField (placeCaptioned (nextMusicColumn(), tempoLabel), tempoEditor, tempoUpButton,
-                       tempoDownButton);
-    placeStepperField (placeCaptioned (musicRow.reduced (16, 8), barsLabel), barsEditor, barsUpButton,
-                       barsDownButton);
-
-    auto footer = regions.footer.reduced (0, 10);
-    auto buttonRow = footer.removeFromLeft (520);
-    for (auto* button : { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton })
-    {
-        button->setBounds (buttonRow.removeFromLeft (118));
-        buttonRow.removeFromLeft (16);
-    }
-    musicalModeButton.setBounds (footer.removeFromRight (144));
+    clearAllButton.setBounds (placement.clearAllButton);
+    copyResultButton.setBounds (placement.copyResultButton);
+    exportCsvButton.setBounds (placement.exportCsvButton);
+    helpButton.setBounds (placement.helpButton);
+    musicalModeButton.setBounds (placement.musicalModeButton);
 
     updateResultViewportLayout();
 }
@@ -1342,10 +1120,9 @@ void MainComponent::fitHeaderFonts()
     titleFont.setExtraKerningFactor (0.16f);
     const auto subtitleFont = theme::headingFont (14.0f, juce::Font::bold);
 
-    // Stretch the title towards the subtitle's width, by at most 45 %, never squeezing it.
-    const auto subtitleWidth = std::max (1.0f, measureTextWidth (subtitleFont, subtitleLabel.getText()));
-    const auto titleWidth = std::max (1.0f, measureTextWidth (titleFont, titleLabel.getText()));
-    titleFont.setHorizontalScale (juce::jlimit (1.0f, 1.45f, subtitleWidth / titleWidth));
+    titleFont.setHorizontalScale (
+        headerTitleHorizontalScale (measureTextWidth (titleFont, titleLabel.getText()),
+                                    measureTextWidth (subtitleFont, subtitleLabel.getText())));
 
     titleLabel.setFont (titleFont);
     subtitleLabel.setFont (subtitleFont);
@@ -1353,22 +1130,14 @@ void MainComponent::fitHeaderFonts()
 
 void MainComponent::updateResultViewportLayout()
 {
-    auto width = std::max (1, resultViewport.getWidth());
-    const auto height = std::max (1, resultViewport.getHeight());
+    const auto layout = computeResultViewportLayout (
+        resultViewport.getWidth(), resultViewport.getHeight(), resultViewport.getScrollBarThickness(),
+        [this] (int width) { return resultBox.getPreferredHeightForWidth (width); });
 
-    // Two pixels of tolerance keep a box that barely overflows from getting a scroll bar.
-    auto preferred = resultBox.getPreferredHeightForWidth (width);
-    if (preferred > height + 2)
-    {
-        width = std::max (1, width - resultViewport.getScrollBarThickness());
-        preferred = resultBox.getPreferredHeightForWidth (width);
-    }
+    resultViewport.setScrollBarsShown (layout.scrolling, false, layout.scrolling, false);
+    resultBox.setSize (layout.contentWidth, layout.contentHeight);
 
-    const auto scrolling = preferred > height + 2;
-    resultViewport.setScrollBarsShown (scrolling, false, scrolling, false);
-    resultBox.setSize (width, scrolling ? preferred : height);
-
-    if (! scrolling)
+    if (! layout.scrolling)
         resultViewport.setViewPosition (0, 0);
 }
 
@@ -1376,26 +1145,7 @@ void MainComponent::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds();
     paintBackdrop (g, bounds);
-
-    const auto panels = detail::computeMainScreenPanels (bounds);
-
-    drawSectionPanel (g, panels.header, theme::backgroundLift.withAlpha (0.96f),
-                      theme::card.withAlpha (0.94f), theme::border.withAlpha (0.85f), 13.0f);
-    drawSectionPanel (g, panels.leftColumn, theme::card.withAlpha (0.84f),
-                      theme::backgroundLift.withAlpha (0.92f), theme::border.withAlpha (0.72f), 13.0f);
-    drawSectionPanel (g, panels.timecodeSection, theme::card.withAlpha (0.48f),
-                      theme::backgroundLift.withAlpha (0.6f), theme::borderSoft.withAlpha (0.42f), 11.0f);
-    drawSectionPanel (g, panels.modeSection, theme::card.withAlpha (0.4f),
-                      theme::backgroundLift.withAlpha (0.58f), theme::borderSoft.withAlpha (0.38f), 11.0f);
-    drawSectionPanel (g, panels.musicSection, theme::cardElevated.withAlpha (0.66f),
-                      theme::backgroundLift.withAlpha (0.78f), theme::border.withAlpha (0.48f), 13.0f);
-
-    g.setColour (theme::borderSoft.withAlpha (0.55f));
-    g.drawLine (panels.footerRule, 1.0f);
-
-    g.setGradientFill (theme::verticalGradient (panels.headerAccent, theme::accentGlow.withAlpha (0.55f),
-                                                theme::accent.withAlpha (0.08f)));
-    g.fillRoundedRectangle (panels.headerAccent, 1.5f);
+    paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
 }
 
 } // namespace brevicue

@@ -16,20 +16,6 @@ namespace brevicue
 
 namespace detail
 {
-/** What the main screen paints behind its children, in component coordinates. */
-struct MainScreenPanels
-{
-    juce::Rectangle<int> header;
-    juce::Rectangle<int> leftColumn;
-    juce::Rectangle<int> timecodeSection;
-    juce::Rectangle<int> modeSection;
-    juce::Rectangle<int> musicSection;
-    juce::Line<float> footerRule;
-    juce::Rectangle<float> headerAccent;
-};
-
-MainScreenPanels computeMainScreenPanels (juce::Rectangle<int> bounds);
-
 /** The manual inside an application bundle, or in Resources/ beside the executable's folder;
     an empty File when neither exists as a file. */
 juce::File findManualFileFrom (const juce::File& applicationFile, const juce::File& executableFile);

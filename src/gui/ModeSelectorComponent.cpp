@@ -144,11 +144,8 @@ void ModeSelectorComponent::refreshButtons()
     {
         const bool selected = modeForIndex (index) == activeMode;
         auto& button = *buttons[(size_t) index];
-        button.setColour (juce::TextButton::buttonColourId,
-                          selected ? theme::accentStrong : theme::cardElevated);
-        button.setColour (juce::TextButton::textColourOffId, selected ? theme::text : theme::textMuted);
-        button.setColour (juce::TextButton::textColourOnId, theme::text);
-        button.setColour (juce::ComboBox::outlineColourId, selected ? theme::accentGlow : theme::borderSoft);
+        theme::applyToggleColours (button, selected,
+                                   { theme::cardElevated, theme::borderSoft, theme::textMuted });
     }
 }
 

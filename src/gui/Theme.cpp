@@ -50,6 +50,14 @@ juce::Colour inactiveLabelColour()
     return accent.darker (0.28f);
 }
 
+void applyToggleColours (juce::Button& button, bool on, const ToggleColours& off)
+{
+    button.setColour (juce::TextButton::buttonColourId, on ? accentStrong : off.fill);
+    button.setColour (juce::ComboBox::outlineColourId, on ? accentGlow : off.outline);
+    button.setColour (juce::TextButton::textColourOffId, on ? text : off.text);
+    button.setColour (juce::TextButton::textColourOnId, text);
+}
+
 namespace detail
 {
 bool usesAccentGlowRing (juce::Colour buttonColour)

@@ -46,6 +46,19 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour top
 /** Text colour of a label whose control is disabled. */
 juce::Colour inactiveLabelColour();
 
+/** The resting colours of a button that shows an on/off choice. */
+struct ToggleColours
+{
+    juce::Colour fill;
+    juce::Colour outline;
+    juce::Colour text;
+};
+
+/** Colours a button that shows an on/off choice. Every toggle looks the same when on (the strong
+    accent fill, which also brings the glow ring, with the glow as outline and full-strength text);
+    off, it keeps its own resting colours. */
+void applyToggleColours (juce::Button& button, bool on, const ToggleColours& off);
+
 /** Label property (bool): a label that carries it is drawn in its own font, not the label rule's. */
 inline constexpr const char* keepsOwnFontProperty = "brevicueKeepsOwnFont";
 

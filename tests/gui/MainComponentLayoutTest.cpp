@@ -1,4 +1,5 @@
 #include "MainComponentTestAccess.h"
+#include "MainScreenLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // The main screen draws its background, glow and sheen by a faster road than layering the three
 // gradients; these tests hold it to the same pixels as the layers, panels and all.
 
+#include "MainScreenBackdrop.h"
 #include "MainComponent.h"
+#include "MainScreenLayout.h"
 #include "Theme.h"
 
 #include <gtest/gtest.h>
@@ -104,3 +106,26 @@ INSTANTIATE_TEST_SUITE_P (SizesFormatsAndScales, MainScreenBackdrop,
                                              BackdropCase { 1100, 500, juce::Image::ARGB, 1.0f },
                                              BackdropCase { 1800, 1600, juce::Image::ARGB, 1.0f },
                                              BackdropCase { 1280, 860, juce::Image::ARGB, 2.0f }));
+
+TEST (MainScreenBackdrop, TheRowByRowRoadMatchesTheLayersAtSizesAroundTheGlow)
+{
+    // Smaller than the glow's rectangle, cutting through it, just past it, and one pixel.
+    for (const auto size :
+         { juce::Point<int> (1, 1), juce::Point<int> (200, 100), juce::Point<int> (470, 270),
+           juce::Point<int> (471, 271), juce::Point<int> (640, 300) })
+    {
+        const juce::Rectangle<int> bounds (size.x, size.y);
+        juce::Image painted (juce::Image::ARGB, size.x, size.y, true);
+        juce::Image reference (juce::Image::ARGB, size.x, size.y, true);
+        {
+            juce::Graphics g (painted);
+            brevicue::paintBackdrop (g, bounds);
+        }
+        {
+            juce::Graphics g (reference);
+            brevicue::paintBackdropLayers (g, bounds);
+        }
+
+        EXPECT_EQ (countDifferentPixels (painted, reference), 0) << size.x << " x " << size.y;
+    }
+}

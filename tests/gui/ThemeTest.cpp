@@ -111,6 +111,26 @@ TEST (ThemeDrawing, OnlyExactAccentFillsGetTheGlowRing)
     }
 }
 
+TEST (ThemeDrawing, EveryToggleLooksTheSameWhenOnAndKeepsItsOwnColoursWhenOff)
+{
+    const theme::ToggleColours resting { theme::card, theme::borderSoft, theme::textDim };
+    juce::TextButton button;
+
+    theme::applyToggleColours (button, true, resting);
+    EXPECT_EQ (button.findColour (juce::TextButton::buttonColourId), theme::accentStrong);
+    EXPECT_EQ (button.findColour (juce::ComboBox::outlineColourId), theme::accentGlow);
+    EXPECT_EQ (button.findColour (juce::TextButton::textColourOffId), theme::text);
+    EXPECT_EQ (button.findColour (juce::TextButton::textColourOnId), theme::text);
+    EXPECT_TRUE (theme::detail::usesAccentGlowRing (button.findColour (juce::TextButton::buttonColourId)));
+
+    theme::applyToggleColours (button, false, resting);
+    EXPECT_EQ (button.findColour (juce::TextButton::buttonColourId), resting.fill);
+    EXPECT_EQ (button.findColour (juce::ComboBox::outlineColourId), resting.outline);
+    EXPECT_EQ (button.findColour (juce::TextButton::textColourOffId), resting.text);
+    EXPECT_EQ (button.findColour (juce::TextButton::textColourOnId), theme::text);
+    EXPECT_FALSE (theme::detail::usesAccentGlowRing (button.findColour (juce::TextButton::buttonColourId)));
+}
+
 TEST (ThemeDrawing, ComboBoxArrowSitsTwentyFromTheRightAndAboveTheMiddle)
 {
     EXPECT_EQ (theme::detail::comboBoxArrowArea (120, 31),
