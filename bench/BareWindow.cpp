@@ -39,7 +39,7 @@ class BareWindowApplication : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override { return "BareWindow"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationVersion() override { return BREVICUE_VERSION_STRING; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String&) override { window = std::make_unique<BareWindow>(); }

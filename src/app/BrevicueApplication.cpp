@@ -55,7 +55,7 @@ const juce::String BrevicueApplication::getApplicationName()
 
 const juce::String BrevicueApplication::getApplicationVersion()
 {
-    return "1.0.0";
+    return BREVICUE_VERSION_STRING;
 }
 
 bool BrevicueApplication::moreThanOneInstanceAllowed()
@@ -87,7 +87,8 @@ MainWindow::MainWindow (juce::String name)
 {
     setUsingNativeTitleBar (true);
     setResizable (true, true);
-    setResizeLimits (1100, 860, 1800, 1600);
+    setResizeLimits (MainWindowLimits::minimumWidth, MainWindowLimits::minimumHeight,
+                     MainWindowLimits::maximumWidth, MainWindowLimits::maximumHeight);
     setContentOwned (new MainComponent(), true);
     sizeToDisplay();
     setVisible (true);

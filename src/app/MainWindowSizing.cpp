@@ -7,10 +7,10 @@ namespace brevicue
 
 namespace
 {
-constexpr int minimumWidth = 1100;
-constexpr int minimumHeight = 860;
-constexpr int maximumWidth = 1800;
-constexpr int maximumHeight = 1600;
+constexpr int minimumWidth = MainWindowLimits::minimumWidth;
+constexpr int minimumHeight = MainWindowLimits::minimumHeight;
+constexpr int maximumWidth = MainWindowLimits::maximumWidth;
+constexpr int maximumHeight = MainWindowLimits::maximumHeight;
 constexpr int preferredWidth = 1280;
 constexpr int preferredHeight = 920;
 constexpr int displayMargin = 24;

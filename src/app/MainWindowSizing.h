@@ -12,6 +12,15 @@ struct WindowRect
     int height = 0;
 };
 
+/** How small and how large the user may make the main window. */
+struct MainWindowLimits
+{
+    static constexpr int minimumWidth = 1100;
+    static constexpr int minimumHeight = 860;
+    static constexpr int maximumWidth = 1800;
+    static constexpr int maximumHeight = 1600;
+};
+
 /** The main window's initial size and its resize limits. */
 struct MainWindowSizing
 {
