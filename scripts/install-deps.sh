@@ -9,6 +9,8 @@ packages=(
     # framework, and the headers its GUI modules compile against
     juce-modules-source libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libxrender-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev
+    # the self-contained manual is put together at build time
+    python3
     # embedded typefaces
     fonts-inter-variable fonts-jetbrains-mono
     # tests and benchmarks (the start-up timer watches drawing through the X DAMAGE extension)

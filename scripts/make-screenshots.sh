@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the manual's screenshots from our own build, in a real window under a virtual display,
-# then rebuilds the self-contained manual (resources/brevicue_manual.html).
+# then rebuilds the self-contained manual from them (resources/brevicue_manual.html in the build
+# folder).
 #   scripts/make-screenshots.sh [build folder, default build/debug]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,4 +41,4 @@ click $(musical_mode_button)
 screenshot_window "${shots}/screenshot-chain.png"
 close_app
 
-python3 "${root}/scripts/build-manual.py"
+cmake --build "${build}" --target brevicue_manual

@@ -3,13 +3,12 @@
 # layout, desktop entry, icons and declared dependencies, then the installed program itself: Help
 # must find the manual beside it, and report a missing one.
 #
-#   package-check.sh <build folder> <source folder>
+#   package-check.sh <build folder>
 #
 # The .deb is unpacked into a scratch root with `dpkg -x`; nothing is installed on the system.
 set -euo pipefail
 
 build="$(cd "$1" && pwd)"
-source_dir="$(cd "$2" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 app_id="org.brevicue.Brevicue"
 icon_sizes=(16 32 48 64 128 256 512)
@@ -44,8 +43,23 @@ png_size() {
     od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
 }
 
-same_as_source_manual() {
-    cmp -s "$1" "${source_dir}/resources/brevicue_manual.html"
+# The build puts the manual together from its template; the packages carry that very file.
+built_manual="${build}/resources/brevicue_manual.html"
+[ -f "${built_manual}" ] || {
+    echo "package-check: the build made no manual (${built_manual})" >&2
+    exit 1
+}
+
+same_as_built_manual() {
+    cmp -s "$1" "${built_manual}"
+}
+
+inlines_every_screenshot() {
+    ! grep -q 'src="[A-Za-z0-9_.-]*\.png"' "${built_manual}" && grep -q 'src="data:image/png;base64,' "${built_manual}"
+}
+
+names_the_version() {
+    ! grep -q '@BREVICUE_VERSION@' "${built_manual}" && grep -q "version ${1}<" "${built_manual}"
 }
 
 link_points_to() {
@@ -75,6 +89,10 @@ check_desktop_files() {
 deb="$(only_file 'brevicue_*.deb')"
 tgz="$(only_file 'brevicue-*.tar.gz')"
 
+check "manual: every screenshot inlined" inlines_every_screenshot
+project_version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "${build}/CMakeCache.txt")"
+check "manual: names the project's version (${project_version})" names_the_version "${project_version}"
+
 # --- The Debian package -------------------------------------------------------------------------
 root="${scratch}/deb-root"
 dpkg -x "${deb}" "${root}"
@@ -85,7 +103,7 @@ check "deb: depends on the C++ runtime (found by dpkg-shlibdeps)" grep -q 'libst
 check "deb: depends on the X11 libraries opened at run time" grep -q 'libx11-6.*libxrandr2' <<< "$(control Depends)"
 check "deb: recommends xdg-utils for the manual" grep -q 'xdg-utils' <<< "$(control Recommends)"
 check "deb: program in /opt/brevicue/bin" test -x "${root}/opt/brevicue/bin/Brevicue"
-check "deb: manual in /opt/brevicue/Resources" same_as_source_manual "${root}/opt/brevicue/Resources/brevicue_manual.html"
+check "deb: manual in /opt/brevicue/Resources" same_as_built_manual "${root}/opt/brevicue/Resources/brevicue_manual.html"
 check "deb: brevicue command on the path" link_points_to "${root}/usr/bin/brevicue" /opt/brevicue/bin/Brevicue
 check "deb: copyright file" test -s "${root}/usr/share/doc/brevicue/copyright"
 check "deb: nothing of the tree's desktop files under /opt" test ! -e "${root}/opt/brevicue/share/applications"
@@ -96,7 +114,7 @@ tree="${scratch}/tree"
 cmake --install "${build}" --prefix "${tree}" > /dev/null
 check "tree: program in bin" test -x "${tree}/bin/Brevicue"
 check "tree: brevicue command beside it" link_points_to "${tree}/bin/brevicue" Brevicue
-check "tree: manual in Resources" same_as_source_manual "${tree}/Resources/brevicue_manual.html"
+check "tree: manual in Resources" same_as_built_manual "${tree}/Resources/brevicue_manual.html"
 check_desktop_files "tree" "${tree}/share"
 
 mkdir -p "${scratch}/archive"
