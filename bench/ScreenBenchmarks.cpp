@@ -6,6 +6,7 @@
 
 #include "AppState.h"
 #include "MainComponent.h"
+#include "MainComponentTestAccess.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,12 +16,6 @@
 
 namespace brevicue
 {
-/** The main component's state is private; this is the one door that it opens for outside code. */
-struct MainComponentTestAccess
-{
-    static AppState& stateOf (MainComponent& component) { return component.appState; }
-};
-
 namespace bench
 {
 namespace
@@ -58,7 +53,8 @@ private:
 struct Screen
 {
     MainComponent component;
-    AppState& state { MainComponentTestAccess::stateOf (component) };
+    MainComponentTestAccess access { component };
+    AppState& state { access.state() };
     DeliveryProbe probe { state };
     // The window's own back buffer is ARGB wherever the X server allows it, as here.
     juce::Image canvas { juce::Image::ARGB, component.getWidth(), component.getHeight(), true };

@@ -12,23 +12,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/scripts/window-driver.sh
 source "${here}/window-driver.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "end-to-end: needs an X display (run the suite under xvfb-run)" >&2
-    exit 1
-fi
-
-mkdir -p "${out}"
-scratch="$(mktemp -d)"
-trap 'stop_app; rm -rf "${scratch}"' EXIT
-# A private home: the save dialog opens in its Documents folder.
-export HOME="${scratch}/home"
-mkdir -p "${HOME}/Documents"
-DRIVER_LOG="${out}/end-to-end-app.log"
-
-fail() {
-    echo "end-to-end: $*" >&2
-    exit 1
-}
+begin_session "${out}"
+scratch="${session_scratch}"
 
 start_app "${app}" "${xtool}"
 

@@ -11,16 +11,13 @@
 # <program> is looked up on PATH like a desktop launcher does, so a bare name tests the start
 # through PATH.
 set -euo pipefail
-# shellcheck source=tests/scripts/find-window.sh
-source "$(dirname "${BASH_SOURCE[0]}")/find-window.sh"
+# shellcheck source=tests/scripts/window-driver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/window-driver.sh"
 
 expected="$1"
 shift
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "help-opens-manual: needs an X display" >&2
-    exit 1
-fi
+require_display
 
 work="$(mktemp -d)"
 pid=""
@@ -38,16 +35,11 @@ FAKE
 chmod +x "${work}/fakebin/xdg-open"
 opened="${work}/opened.txt"
 
-fail() {
-    echo "help-opens-manual: $*" >&2
-    echo "--- program output" >&2
-    grep -v 'BadAtom' "${work}/program.log" | tail -20 >&2 || true
-    exit 1
-}
+DRIVER_LOG="${work}/program.log"
 
 # The program runs from a neutral folder, so nothing is found relative to the caller's one.
 (cd "${work}" && PATH="${work}/fakebin:${PATH}" BREVICUE_OPENED_LOG="${opened}" \
-    exec "$@" > "${work}/program.log" 2>&1) &
+    exec "$@" > "${DRIVER_LOG}" 2>&1) &
 pid=$!
 
 window="$(wait_for_shown_window "${pid}" '^Brevicue$')" \
@@ -55,11 +47,8 @@ window="$(wait_for_shown_window "${pid}" '^Brevicue$')" \
 sleep 0.5
 
 eval "$(xdotool getwindowgeometry --shell "${window}")"
-# Help is the fourth footer button: 684 px from the left and 52 px above the bottom edge to its
-# centre (118 x 44, with 20 px below the footer), whatever height the window opened with.
-help_x=$((X + 684 + 59))
-help_y=$((Y + HEIGHT - 52))
-xdotool mousemove "${help_x}" "${help_y}" click 1
+read -r help_x help_y <<< "$(help_button)"
+xdotool mousemove $((X + help_x)) $((Y + help_y)) click 1
 
 if [ "${expected}" = "--missing" ]; then
     box=""

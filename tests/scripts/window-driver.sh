@@ -1,6 +1,6 @@
 # Drives the real Brevicue window from outside, as a person would: xdotool for the mouse and the
-# keyboard, xclip for the clipboard, ImageMagick's import for screenshots. Sourced by the
-# end-to-end test and the manual's screenshot script.
+# keyboard, xclip for the clipboard, ImageMagick's import for screenshots. Sourced by every
+# window script and by the manual's screenshot script.
 #
 # Positions are the main screen's layout at a content width of 1280: everything above the result
 # area keeps its place at any height, and the footer and the segment list's buttons follow the
@@ -9,6 +9,7 @@
 # shellcheck source=tests/scripts/find-window.sh
 source "$(dirname "${BASH_SOURCE[0]}")/find-window.sh"
 
+driver_name="$(basename "$0" .sh)"
 driver_app=""
 driver_xtool=""
 driver_pid=""
@@ -18,6 +19,40 @@ X=0
 Y=0
 WIDTH=0
 HEIGHT=0
+
+session_scratch=""
+DRIVER_LOG=""
+
+# fail <message>: names the script, shows the application's output if it was kept, and exits.
+fail() {
+    echo "${driver_name}: $*" >&2
+    if [ -n "${DRIVER_LOG}" ] && [ -f "${DRIVER_LOG}" ]; then
+        echo "--- application output (${DRIVER_LOG}) ---" >&2
+        grep -v 'BadAtom' "${DRIVER_LOG}" | head -100 >&2 || true
+    fi
+    exit 1
+}
+
+# require_display: the window scripts need an X server and say so instead of failing later.
+require_display() {
+    [ -n "${DISPLAY:-}" ] || {
+        echo "${driver_name}: needs an X display (run the suite under xvfb-run)" >&2
+        exit 1
+    }
+}
+
+# begin_session <output folder>: a display, the output folder, a scratch folder removed on exit
+# with a private home in it (the save dialog opens in its Documents folder, and nothing of the
+# user's settings leaks in), and the application's output kept in <output folder>/<script>-app.log.
+begin_session() {
+    require_display
+    mkdir -p "$1"
+    session_scratch="$(mktemp -d)"
+    trap 'stop_app; rm -rf "${session_scratch}"' EXIT
+    export HOME="${session_scratch}/home"
+    mkdir -p "${HOME}/Documents"
+    DRIVER_LOG="$1/${driver_name}-app.log"
+}
 
 # start_app <application> <brevicue_xtool>
 # The application starts only once the window-manager atoms exist: it decides at start-up whether
@@ -118,6 +153,7 @@ segment_row() { echo "120 $((108 + 48 + 30 + 60 * $1))"; } # row 0 is the first 
 chain_toggle() { echo "$((14 + 16 + 194)) $((108 + 48 + 30 + 60 * $1))"; }
 copy_result_button() { echo "475 $((HEIGHT - 52))"; }
 export_csv_button() { echo "609 $((HEIGHT - 52))"; }
+help_button() { echo "743 $((HEIGHT - 52))"; } # the fourth footer button, 118 x 44
 musical_mode_button() { echo "1176 $((HEIGHT - 52))"; }
 
 # screenshot_window <file.png>

@@ -17,24 +17,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/scripts/window-driver.sh
 source "${here}/window-driver.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "window-leaks: needs an X display (run the suite under xvfb-run)" >&2
-    exit 1
-fi
-
-mkdir -p "${out}"
-scratch="$(mktemp -d)"
-trap 'stop_app; rm -rf "${scratch}"' EXIT
-export HOME="${scratch}/home"
-mkdir -p "${HOME}/Documents"
-DRIVER_LOG="${out}/window-leaks-app.log"
-
-fail() {
-    echo "window-leaks: $*" >&2
-    echo "--- application output (${DRIVER_LOG}) ---" >&2
-    grep -v 'BadAtom' "${DRIVER_LOG}" | head -100 >&2 || true
-    exit 1
-}
+begin_session "${out}"
 
 start_app "${app}" "${xtool}" || fail "the window did not appear"
 

@@ -3,50 +3,22 @@
 # WM_DELETE_WINDOW request) and expects the process to end by itself.
 #   window-smoke.sh <application> <brevicue_xtool>
 set -euo pipefail
-# shellcheck source=tests/scripts/find-window.sh
-source "$(dirname "${BASH_SOURCE[0]}")/find-window.sh"
 app="$1"
 xtool="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/scripts/window-driver.sh
+source "${here}/window-driver.sh"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "window-smoke: needs an X display (run the suite under xvfb-run)" >&2
-    exit 1
-fi
+require_display
+trap 'stop_app' EXIT
 
-"${xtool}" hold &
-holder=$!
-# The application decides at start-up whether to speak the close protocol: start it once the
-# window-manager atoms exist.
-for _ in $(seq 1 100); do
-    xlsatoms -name TARGETS 2> /dev/null | grep -q TARGETS && break
-    sleep 0.05
-done
-"${app}" &
-pid=$!
-cleanup() {
-    kill "${pid}" 2> /dev/null || true
-    kill "${holder}" 2> /dev/null || true
-}
-trap cleanup EXIT
+start_app "${app}" "${xtool}" || fail "no window titled Brevicue appeared"
 
-window="$(wait_for_shown_window "${pid}" '^Brevicue$')" \
-    || { echo "window-smoke: no window titled Brevicue appeared" >&2; exit 1; }
+title="$(xdotool getwindowname "${driver_window}")"
+[ "${title}" = "Brevicue" ] || fail "title is '${title}'"
+echo "window ${driver_window}: $(xdotool getwindowgeometry "${driver_window}" | tr '\n' ' ')"
 
-title="$(xdotool getwindowname "${window}")"
-[ "${title}" = "Brevicue" ] || { echo "window-smoke: title is '${title}'" >&2; exit 1; }
-echo "window ${window}: $(xdotool getwindowgeometry "${window}" | tr '\n' ' ')"
-
-sleep 0.5
-# Repeated once a second: a slow (sanitizer) build may not yet listen right after mapping.
-for attempt in $(seq 1 100); do
-    # A repeat may find the window already gone while the process is still ending.
-    if [ $((attempt % 10)) -eq 1 ]; then "${xtool}" close "${window}" || true; fi
-    if ! kill -0 "${pid}" 2> /dev/null; then
-        wait "${pid}"
-        echo "window-smoke: closed, exit status $?"
-        exit 0
-    fi
-    sleep 0.1
-done
-echo "window-smoke: the application did not quit after the close request" >&2
-exit 1
+status=0
+close_app || status=$?
+[ -z "${driver_pid}" ] || fail "the application did not quit after the close request"
+echo "window-smoke: closed, exit status ${status}"
