@@ -5,17 +5,11 @@
 # into .csv) and compare the file byte for byte, and close the window.
 #   end-to-end.sh <application> <brevicue_xtool> <output folder>
 set -euo pipefail
-app="$1"
-xtool="$2"
-out="$3"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/scripts/window-driver.sh
-source "${here}/window-driver.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/window-driver.sh"
+begin_session "$@"
 
-begin_session "${out}"
-scratch="${session_scratch}"
-
-start_app "${app}" "${xtool}"
+start_app
 
 replace_field $(start_field) "00:00:01:00"
 replace_field $(end_field) "00:00:09:00"
@@ -23,21 +17,21 @@ click $(mode_button 1)
 click $(add_hit_point_button)
 click $(copy_result_button)
 
-printf -- '--- Segment 1 ---\nResult: 240.000 BPM\nExact BPM: 240.0000\nRounded: 240 BPM\n\n--- Segment 2 ---\nResult: 0 BPM\nDuration is zero' > "${scratch}/expected-clipboard.txt"
+printf -- '--- Segment 1 ---\nResult: 240.000 BPM\nExact BPM: 240.0000\nRounded: 240 BPM\n\n--- Segment 2 ---\nResult: 0 BPM\nDuration is zero' > "${session_scratch}/expected-clipboard.txt"
 # The clipboard is served by the application; a slow build may miss the first request.
 for _ in 1 2 3 4 5; do
-    timeout 10 xclip -o -selection clipboard > "${scratch}/clipboard.txt" && break
+    timeout 10 xclip -o -selection clipboard > "${session_scratch}/clipboard.txt" && break
 done
-cmp "${scratch}/expected-clipboard.txt" "${scratch}/clipboard.txt" \
+cmp "${session_scratch}/expected-clipboard.txt" "${session_scratch}/clipboard.txt" \
     || {
-        diff "${scratch}/expected-clipboard.txt" "${scratch}/clipboard.txt" || true
-        screenshot_window "${out}/end-to-end-failed.png" || true
-        fail "clipboard text differs (the window: ${out}/end-to-end-failed.png)"
+        diff "${session_scratch}/expected-clipboard.txt" "${session_scratch}/clipboard.txt" || true
+        screenshot_window "${session_out}/end-to-end-failed.png" || true
+        fail "clipboard text differs (the window: ${session_out}/end-to-end-failed.png)"
     }
 echo "end-to-end: clipboard summary as expected"
 
-screenshot_window "${out}/end-to-end.png"
-echo "end-to-end: screenshot ${out}/end-to-end.png"
+screenshot_window "${session_out}/end-to-end.png"
+echo "end-to-end: screenshot ${session_out}/end-to-end.png"
 
 if command -v zenity > /dev/null || command -v kdialog > /dev/null; then
     echo "end-to-end: a native save dialog is installed; the CSV part drives the framework's own dialog only, skipped"
@@ -66,9 +60,9 @@ else
         printf 'Segment 1,TRUE,Timecode,00:00:01:00,00:00:09:00,8.000,24,4/4,120.000,8,Tempo,240.000 BPM,,\r\n'
         printf 'Segment 2,TRUE,Timecode,00:00:09:00,00:00:09:00,0.000,24,4/4,120.000,8,Tempo,0 BPM,,\r\n'
         printf 'TIMELINE TOTAL,,,,,,,,,,Summary,,00:00:08:00,8.000'
-    } > "${scratch}/expected.csv"
-    cmp "${scratch}/expected.csv" "${HOME}/Documents/cue_list.csv" \
-        || { diff "${scratch}/expected.csv" "${HOME}/Documents/cue_list.csv" | cat -A || true; fail "CSV differs"; }
+    } > "${session_scratch}/expected.csv"
+    cmp "${session_scratch}/expected.csv" "${HOME}/Documents/cue_list.csv" \
+        || { diff "${session_scratch}/expected.csv" "${HOME}/Documents/cue_list.csv" | cat -A || true; fail "CSV differs"; }
     echo "end-to-end: CSV file as expected"
 fi
 

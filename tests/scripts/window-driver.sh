@@ -20,6 +20,7 @@ Y=0
 WIDTH=0
 HEIGHT=0
 
+session_out=""
 session_scratch=""
 DRIVER_LOG=""
 
@@ -41,25 +42,34 @@ require_display() {
     }
 }
 
-# begin_session <output folder>: a display, the output folder, a scratch folder removed on exit
-# with a private home in it (the save dialog opens in its Documents folder, and nothing of the
-# user's settings leaks in), and the application's output kept in <output folder>/<script>-app.log.
+# begin_session <application> <brevicue_xtool> <output folder>: the arguments every window script
+# takes, a display, the output folder (session_out), a scratch folder removed on exit
+# (session_scratch) with a private home in it (the save dialog opens in its Documents folder, and
+# nothing of the user's settings leaks in), and the application's output kept in
+# <output folder>/<script>-app.log.
 begin_session() {
+    [ "$#" -eq 3 ] || {
+        echo "usage: ${driver_name}.sh <application> <brevicue_xtool> <output folder>" >&2
+        exit 2
+    }
+    driver_app="$1"
+    driver_xtool="$2"
+    session_out="$3"
     require_display
-    mkdir -p "$1"
+    mkdir -p "${session_out}"
     session_scratch="$(mktemp -d)"
     trap 'stop_app; rm -rf "${session_scratch}"' EXIT
     export HOME="${session_scratch}/home"
     mkdir -p "${HOME}/Documents"
-    DRIVER_LOG="$1/${driver_name}-app.log"
+    DRIVER_LOG="${session_out}/${driver_name}-app.log"
 }
 
-# start_app <application> <brevicue_xtool>
+# start_app [<application> <brevicue_xtool>]: the session's programs unless others are named.
 # The application starts only once the window-manager atoms exist: it decides at start-up whether
 # to speak the close protocol, and a close request would otherwise go unheard.
 start_app() {
-    driver_app="$1"
-    driver_xtool="$2"
+    driver_app="${1:-${driver_app}}"
+    driver_xtool="${2:-${driver_xtool}}"
     "${driver_xtool}" hold &
     driver_holder=$!
     for _ in $(seq 1 200); do

@@ -10,16 +10,11 @@
 # Any framework assertion on the way fails the test as well.
 #   window-leaks.sh <application> <brevicue_xtool> <output folder>
 set -euo pipefail
-app="$1"
-xtool="$2"
-out="$3"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/scripts/window-driver.sh
-source "${here}/window-driver.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/window-driver.sh"
+begin_session "$@"
 
-begin_session "${out}"
-
-start_app "${app}" "${xtool}" || fail "the window did not appear"
+start_app || fail "the window did not appear"
 
 replace_field $(start_field) "00:00:02:00"
 click $(mode_button 3)
