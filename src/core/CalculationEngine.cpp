@@ -89,7 +89,7 @@ constexpr double wholeBeatTolerance = 1.0e-6;
 double countedBeats (double seconds, double bpm) noexcept
 {
     const auto beats = secondsToBeats (seconds, bpm);
-    const auto wholeBeats = std::nearbyint (beats);
+    const auto wholeBeats = numberText::roundHalfEven (beats);
     return std::abs (beats - wholeBeats) <= wholeBeatTolerance ? wholeBeats : beats;
 }
 
