@@ -5,7 +5,8 @@
 // - at least one segment, a valid active index, the same list (inputs, ids, names) and active
 //   index as the model;
 // - the total equals the sum of the resolved durations of the chained, non-reverse segments;
-// - a duration-input segment never has a negative duration; a chained segment that follows a
+// - tempo and duration held in the supported range; a duration-input segment is as long as its
+//   duration unless its chain ran out of the supported range; a chained segment that follows a
 //   counted one at the same rate starts at its end;
 // - a second rebuild changes nothing;
 // - exactly one change notification for an operation that changes something, none otherwise.
@@ -15,6 +16,7 @@
 #include "SegmentFuzzing.h"
 
 #include "AppState.h"
+#include "SupportedRange.h"
 #include "Timecode.h"
 
 #include <juce_events/juce_events.h>
@@ -198,6 +200,7 @@ private:
             {
                 const auto edit = anyEdit (data);
                 edit (model[static_cast<size_t> (modelActive)]);
+                supportedRange::holdInputs (model[static_cast<size_t> (modelActive)]);
                 state.updateActiveSegment (edit);
                 expectNotifications (1, "updateActiveSegment");
                 break;
@@ -209,7 +212,10 @@ private:
                 const auto inRange = index >= 0 && index < static_cast<int> (model.size());
 
                 if (inRange)
+                {
                     edit (model[static_cast<size_t> (index)]);
+                    supportedRange::holdInputs (model[static_cast<size_t> (index)]);
+                }
 
                 state.updateSegment (index, edit);
                 expectNotifications (inRange ? 1 : 0, "updateSegment " + juce::String (index));
@@ -320,9 +326,19 @@ private:
 
         for (const auto& s : segments)
         {
-            if (s.useDuration && ! std::isnan (s.durationSeconds))
-                FUZZ_CHECK (sameBits (s.resolvedDurationSeconds, juce::jmax (0.0, s.durationSeconds)),
-                            context());
+            // A duration is held in the supported range as it enters, and a chain that would run
+            // past the range ends there.
+            FUZZ_CHECK (s.durationSeconds >= 0.0 && s.durationSeconds <= supportedRange::maxSeconds,
+                        context());
+            FUZZ_CHECK (s.tempoBpm >= 0.0 && s.tempoBpm <= supportedRange::maxTempoBpm, context());
+
+            if (s.useDuration)
+                FUZZ_CHECK (
+                    sameBits (s.resolvedDurationSeconds, s.durationSeconds) ||
+                        (s.resolvedDurationSeconds < s.durationSeconds &&
+                         s.resolvedEndTimecode == Timecode::fromSeconds (supportedRange::maxSeconds,
+                                                                         findFrameRate (s.frameRateLabel))),
+                    context());
 
             const auto sameRateAsLastCounted =
                 lastCounted != nullptr &&

@@ -6,8 +6,9 @@
 // - parse reads only the sanitized text, never yields a negative field, and reads short fields
 //   as their decimal values (from the left with separators, from the right without);
 // - normalizeInput writes a well-formed timecode at the rate (two-digit fields, ";" before the
-//   frames exactly at drop-frame rates, fields below 60 / the frame base), keeps the frame total,
-//   and committing a committed text gives it back;
+//   frames exactly at drop-frame rates, fields below 60 / the frame base), keeps the frame total
+//   within the supported range and holds a later time at its end, and committing a committed text
+//   gives it back;
 // - toSeconds is finite and not negative for any text;
 // - fromSeconds accepts any double (NaN and infinities included), writes a well-formed timecode,
 //   lands within one frame of the seconds given, and converting its result again changes nothing;
@@ -16,6 +17,7 @@
 
 #include "FuzzSupport.h"
 
+#include "SupportedRange.h"
 #include "Timecode.h"
 
 #include <cmath>
@@ -194,7 +196,10 @@ void checkNormalize (const juce::String& text, const FrameRateOption& rate)
     const auto base = nominalBase (rate);
     const auto parsedTotal = frameTotal (Timecode::parse (text), base);
 
-    if (parsedTotal / (3600 * base) <= std::numeric_limits<int>::max())
+    // A time past the supported range commits as the last supported timecode.
+    if (detail::valueToSeconds (Timecode::parse (text), rate) > supportedRange::maxSeconds)
+        FUZZ_CHECK (committed == Timecode::fromSeconds (supportedRange::maxSeconds, rate), context());
+    else
         FUZZ_CHECK (frameTotal (value, base) == parsedTotal, context());
 }
 

@@ -1,20 +1,27 @@
 #include "AppState.h"
 
+#include "NumberText.h"
+#include "SupportedRange.h"
 #include "Timecode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 
 namespace brevicue
 {
 
+std::int64_t makeSegmentInstanceId()
+{
+    static std::atomic<std::int64_t> lastInstanceId { 0 };
+    return ++lastInstanceId;
+}
+
 SegmentData makeDefaultSegment (int number)
 {
     SegmentData segment;
+    segment.instanceId = makeSegmentInstanceId();
     segment.id = number;
     segment.name = "Segment " + juce::String (number);
     segment.chained = ! segment.useDuration;
@@ -88,33 +95,9 @@ SegmentData makeClearedSegment()
     return segment;
 }
 
-/** Fixed-point with three decimals as the C library's "%.3f" writes it in the C locale: no
-    exponent, a leading "-" for negative values, trailing zeros kept. std::to_chars gives exactly
-    those digits whatever the process locale and without the 48-character limit of JUCE's
-    String (double, 3), which cuts very large values short. A value that is not finite (a tempo
-    or duration pasted with hundreds of digits reads as infinity) is written as 0, as the
-    calculation engine counts it, so the file never holds "inf" or "nan". */
 void writeThreeDecimals (juce::OutputStream& out, double value)
 {
-    if (! std::isfinite (value))
-        value = 0.0;
-
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    char buffer[400]; // the longest double in fixed notation has 309 integer digits
-    const auto end = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, 3).ptr;
-    out.write (buffer, static_cast<size_t> (end - buffer));
-#else
-    if (std::abs (value) < 1.0e15 || ! std::isfinite (value))
-    {
-        out << juce::String (value, 3);
-        return;
-    }
-
-    std::ostringstream stream;
-    stream.imbue (std::locale::classic());
-    stream << std::fixed << std::setprecision (3) << value;
-    out << stream.str().c_str();
-#endif
+    out << numberText::formatFixed (value, 3);
 }
 
 void writeInteger (juce::OutputStream& out, int value)
@@ -251,7 +234,11 @@ void AppState::updateSegment (int index, const SegmentEdit& edit)
         return;
 
     if (edit)
-        edit (segments[static_cast<size_t> (index)]);
+    {
+        auto& segment = segments[static_cast<size_t> (index)];
+        edit (segment);
+        supportedRange::holdInputs (segment);
+    }
 
     rebuildTimelineModel();
     notifyChanged();
@@ -262,6 +249,7 @@ void AppState::addSegment()
     const auto& last = segments.back();
 
     auto next = last;
+    next.instanceId = makeSegmentInstanceId();
     next.id = last.id + 1;
     next.name = "Segment " + juce::String (next.id);
     next.startTimecode = last.endTimecode;
@@ -328,8 +316,11 @@ void AppState::rebuildTimelineModel()
 
         if (segment.useDuration)
         {
-            segment.resolvedDurationSeconds = std::max (0.0, segment.durationSeconds);
-            end = start + segment.resolvedDurationSeconds;
+            // A chain can run past the supported time: its end is held there, and the length is
+            // what is left of it, so the end's timecode and the length agree.
+            const auto duration = std::max (0.0, segment.durationSeconds);
+            end = supportedRange::holdSeconds (start + duration);
+            segment.resolvedDurationSeconds = end < start + duration ? end - start : duration;
         }
         else
         {

@@ -1,5 +1,7 @@
 #include "CalculationEngine.h"
 
+#include "NumberText.h"
+#include "SupportedRange.h"
 #include "Timecode.h"
 
 #include <algorithm>
@@ -18,8 +20,8 @@ namespace
 //==============================================================================
 // Arithmetic that stays defined for every input.
 //
-// The editors accept a tempo or a duration of hundreds of digits (which reads as infinity), a bar
-// count or numerator up to INT_MAX and a tempo of 0, so the solvers follow one rule throughout:
+// The model holds its inputs in the supported range (SupportedRange.h), but the solvers are also
+// called with any segment, so they follow one rule throughout:
 //  - a double that is not finite, whether an input or an intermediate that overflowed, counts
 //    as 0;
 //  - bar counts are ints because they enter integer products; floor, ceiling and rounding of a
@@ -35,19 +37,7 @@ double finiteOrZero (double value) noexcept
     return std::isfinite (value) ? value : 0.0;
 }
 
-int saturateToInt (double wholeNumber) noexcept
-{
-    if (std::isnan (wholeNumber))
-        return 0;
-
-    if (wholeNumber <= static_cast<double> (INT_MIN))
-        return INT_MIN;
-
-    if (wholeNumber >= static_cast<double> (INT_MAX))
-        return INT_MAX;
-
-    return static_cast<int> (wholeNumber);
-}
+using numberText::saturateToInt;
 
 int floorToInt (double value) noexcept
 {
@@ -86,6 +76,23 @@ double secondsToBeats (double seconds, double bpm) noexcept
     return finiteOrZero (seconds * bpm / 60.0);
 }
 
+/*  Whole beats. A length that is a whole number of beats must read as whole bars and beats in
+    every mode, but its seconds come from frames over a rate that binary doubles cannot hold, so
+    the beat total can land a hair either side of the whole number. A total within a millionth of a
+    beat of a whole number is that whole number: far below anything a frame can show (a frame is
+    at least 1/60 s, a millionth of a beat at most 1/60,000 s at the fastest supported tempo) and far
+    above the rounding error of a double over the supported range (below 2^31 beats, where one
+    unit in the last place is under 5e-7). Every reading of bars and beats takes its total from
+    here, so the bars/beats result, Perfect Fit and musical mode agree. */
+constexpr double wholeBeatTolerance = 1.0e-6;
+
+double countedBeats (double seconds, double bpm) noexcept
+{
+    const auto beats = secondsToBeats (seconds, bpm);
+    const auto wholeBeats = numberText::roundHalfEven (beats);
+    return std::abs (beats - wholeBeats) <= wholeBeatTolerance ? wholeBeats : beats;
+}
+
 double beatsToSeconds (double beats, double bpm) noexcept
 {
     if (bpm == 0.0)
@@ -94,40 +101,13 @@ double beatsToSeconds (double beats, double bpm) noexcept
     return finiteOrZero (beats * 60.0 / bpm);
 }
 
-/** Fixed-point text with exactly `decimals` digits after a '.', trailing zeros kept.
-
-    The digits are those of printf ("%.*f"): the decimal nearest to the exact binary value, an exact
-    tie going to the even digit, and a '-' also when a negative value rounds to zero. std::to_chars
-    writes them without consulting the C locale and never switches to an exponent; JUCE's
-    String (double, int) would cut numbers of more than 48 characters short. */
 juce::String withDecimals (double value, int decimals)
 {
-    constexpr int maxDecimals = 20;
-    // The largest double has 309 integer digits; add the sign, the point and the decimals.
-    std::array<char, 312 + maxDecimals> buffer {};
-
-    value = finiteOrZero (value);
-
-    if (value == 0.0)
-        value = 0.0; // a negative zero is no negative value: no "-0.00"
-
-    const auto written = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value,
-                                        std::chars_format::fixed, std::clamp (decimals, 0, maxDecimals));
-    return juce::String (buffer.data(), static_cast<size_t> (written.ptr - buffer.data()));
+    return numberText::formatFixed (value, decimals);
 }
 
-/** A whole number held in a double, written in full (no exponent, no "-0"). */
-juce::String wholeNumberText (double wholeNumber)
-{
-    return withDecimals (wholeNumber, 0);
-}
-
-/** Nearest whole number, an exact half going to the even neighbour (52.5 -> 52, 53.5 -> 54). */
-double roundHalfEven (double value) noexcept
-{
-    // The application never leaves the default round-to-nearest-even mode.
-    return std::nearbyint (value);
-}
+using numberText::formatWhole;
+using numberText::roundHalfEven;
 
 const char* pluralOf (double count, const char* singular, const char* plural) noexcept
 {
@@ -151,7 +131,7 @@ juce::String formatAdjustedBarLength (double beats)
     const auto wholeBeats = std::round (length); // an exact half goes away from zero
 
     if (std::abs (length - wholeBeats) < 0.001)
-        return wholeNumberText (wholeBeats) + pluralOf (wholeBeats, " beat", " beats");
+        return formatWhole (wholeBeats) + pluralOf (wholeBeats, " beat", " beats");
 
     return withDecimals (length, 3) + " beats";
 }
@@ -187,7 +167,7 @@ struct BarSplit
     double leftoverBeats = 0.0;
 };
 
-/** No tolerance: a total a hair below a bar boundary keeps the lower bar count. */
+/** totalBeats comes from countedBeats, so a whole number of beats splits into whole bars. */
 BarSplit splitIntoBars (double totalBeats, int beatsPerBar) noexcept
 {
     const auto bars = floorToInt (totalBeats / beatsPerBar);
@@ -292,7 +272,7 @@ CalculationResult CalculationEngine::solveBarsBeats (double seconds, double temp
                                                      TimeSignature signature) const
 {
     seconds = finiteOrZero (seconds);
-    const auto totalBeats = secondsToBeats (seconds, tempoBpm);
+    const auto totalBeats = countedBeats (seconds, tempoBpm);
     const auto split = splitIntoBars (totalBeats, beatsPerBarOf (signature));
 
     CalculationResult result;
@@ -319,7 +299,7 @@ CalculationResult CalculationEngine::solveTempo (double seconds, int bars, TimeS
 
     result.mainValue = withDecimals (bpm, 3) + " BPM";
     result.details.add ("Exact BPM: " + withDecimals (bpm, 4));
-    result.details.add ("Rounded: " + wholeNumberText (roundHalfEven (bpm)) + " BPM");
+    result.details.add ("Rounded: " + formatWhole (roundHalfEven (bpm)) + " BPM");
     return result;
 }
 
@@ -327,7 +307,11 @@ CalculationResult CalculationEngine::solveDuration (int bars, double tempoBpm, T
                                                     const FrameRateOption& rate) const
 {
     const auto totalBeats = beatsInBars (bars, beatsPerBarOf (signature));
-    const auto seconds = beatsToSeconds (static_cast<double> (totalBeats), finiteOrZero (tempoBpm));
+    // Many bars at a slow tempo outlast the supported time: the length is held at its end, as
+    // its timecode is.
+    const auto seconds =
+        std::min (supportedRange::maxSeconds,
+                  beatsToSeconds (static_cast<double> (totalBeats), finiteOrZero (tempoBpm)));
 
     CalculationResult result;
     result.mainValue = Timecode::fromSeconds (seconds, rate);
@@ -344,13 +328,12 @@ CalculationResult CalculationEngine::solvePerfectFit (double seconds, double tem
     seconds = finiteOrZero (seconds);
     tempoBpm = finiteOrZero (tempoBpm);
 
-    const auto totalBeats = secondsToBeats (seconds, tempoBpm);
+    const auto totalBeats = countedBeats (seconds, tempoBpm);
     const auto beatsPerBar = beatsPerBarOf (signature);
     const auto exactBars = totalBeats / beatsPerBar;
 
-    // Keep the tempo: a millionth of a bar of tolerance lets a total that falls a hair short of a
-    // bar boundary count as that boundary.
-    const auto fullBars = std::max (0, floorToInt (exactBars + 0.000001));
+    // Keep the tempo: the same split as the bars/beats result.
+    const auto fullBars = std::max (0, splitIntoBars (totalBeats, beatsPerBar).bars);
     const auto leftover =
         std::max (0.0, totalBeats - static_cast<double> (beatsInBars (fullBars, beatsPerBar)));
 
@@ -424,7 +407,7 @@ CalculationResult CalculationEngine::applyMusicalMode (const SegmentData& segmen
         return result;
 
     const auto tempoBpm = finiteOrZero (segment.tempoBpm);
-    const auto totalBeats = secondsToBeats (finiteOrZero (seconds), tempoBpm);
+    const auto totalBeats = countedBeats (finiteOrZero (seconds), tempoBpm);
     const auto split = splitIntoBars (totalBeats, beatsPerBarOf (segment.timeSignature));
     const auto wholeBeats = std::floor (split.leftoverBeats);
     const auto fraction = split.leftoverBeats - wholeBeats;
@@ -433,7 +416,7 @@ CalculationResult CalculationEngine::applyMusicalMode (const SegmentData& segmen
     if (rewritesBarsBeats)
     {
         juce::String headline;
-        headline << split.bars << " Bars + " << wholeNumberText (wholeBeats)
+        headline << split.bars << " Bars + " << formatWhole (wholeBeats)
                  << pluralOf (wholeBeats, " Beat", " Beats");
 
         if (notation.isNotEmpty())
@@ -448,8 +431,7 @@ CalculationResult CalculationEngine::applyMusicalMode (const SegmentData& segmen
     if (! firstCardLines.isEmpty() && firstCardLines[0].startsWith ("Ending bar:"))
     {
         juce::String endingBar;
-        endingBar << "Ending bar: " << wholeNumberText (wholeBeats)
-                  << pluralOf (wholeBeats, " beat", " beats");
+        endingBar << "Ending bar: " << formatWhole (wholeBeats) << pluralOf (wholeBeats, " beat", " beats");
 
         if (notation.isNotEmpty())
             endingBar << " " << notation;
@@ -483,7 +465,7 @@ juce::String CalculationEngine::getMusicalNotation (double fractionOfBeat, doubl
         if (text.isNotEmpty())
             text << " ";
 
-        text << "+ " << withDecimals (restSeconds, 3) << "s (approx " << wholeNumberText (frames)
+        text << "+ " << withDecimals (restSeconds, 3) << "s (approx " << formatWhole (frames)
              << pluralOf (frames, " frame)", " frames)");
     }
 

@@ -43,9 +43,18 @@ struct SegmentData
     juce::String resolvedStartTimecode { "00:00:00:00" };
     juce::String resolvedEndTimecode { "00:00:10:00" };
     double resolvedDurationSeconds = 10.0;
+
+    /** Which segment this is, unique for the life of the program (a segment made after another
+        never takes its number, not even after Clear All); the visible name follows `id`, which
+        starts again at 1. 0 for a record that no list has made. */
+    std::int64_t instanceId = 0;
 };
 
+/** A default segment numbered `number`, with an instanceId that no other segment has had. */
 SegmentData makeDefaultSegment (int number);
+
+/** An instanceId that no segment has had before. */
+std::int64_t makeSegmentInstanceId();
 
 /** "Bars / Beats", "Tempo", "Duration", "Perfect Fit"; empty for any other value. */
 juce::String modeToDisplayString (CalcMode mode);

@@ -1,5 +1,8 @@
 #include "Timecode.h"
 
+#include "NumberText.h"
+#include "SupportedRange.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -12,15 +15,15 @@ namespace brevicue
 {
 namespace
 {
-// Supported range: every field and every frame count is a 32-bit signed integer. Whatever lies
-// beyond saturates instead of wrapping. A field typed with more digits than fit reads as 2^31 - 1;
-// a value whose hours pass 2^31 - 1 after carrying becomes the last timecode of all (2^31 - 1
-// hours, 59 minutes, 59 seconds, last frame); seconds whose frame count passes 2^31 - 1, infinity
-// included, give the timecode of frame 2^31 - 1; NaN, negative seconds and -0 give frame 0. Sums
+// Every field and every frame count is a 32-bit signed integer. Whatever lies beyond saturates
+// instead of wrapping. A field typed with more digits than fit reads as 2^31 - 1; a value whose
+// hours pass 2^31 - 1 after carrying becomes the last timecode of all (2^31 - 1 hours, 59 minutes,
+// 59 seconds, last frame). Conversions to and from seconds hold the time in the supported range
+// (SupportedRange.h), well inside 2^31 - 1 frames at every rate, so a timecode and its seconds
+// always agree; NaN, negative seconds and -0 give frame 0. Sums
 // that 32 bits cannot hold are taken in 64-bit or double arithmetic, which gives the same result
 // as 32-bit wherever 32-bit fits.
 constexpr int largestInt = std::numeric_limits<int>::max();
-constexpr int smallestInt = std::numeric_limits<int>::min();
 
 // A frame position at or above this rounds (ties to even) past 2^31 - 1.
 constexpr double firstUnsupportedFramePosition = 2147483647.5;
@@ -29,30 +32,9 @@ constexpr double firstUnsupportedFramePosition = 2147483647.5;
 // splitWholeSeconds saturates anything above 2^31 - 1 hours anyway.
 constexpr double largestWholeSeconds = 4.0e15;
 
-double roundHalfToEven (double value)
-{
-    // In the default floating-point environment (round to nearest), nearbyint sends an exact half
-    // to the even neighbour; std::round would take it away from zero.
-    return std::nearbyint (value);
-}
-
-int saturateToInt (double wholeNumber)
-{
-    if (std::isnan (wholeNumber))
-        return 0;
-
-    if (wholeNumber >= static_cast<double> (largestInt))
-        return largestInt;
-
-    if (wholeNumber <= static_cast<double> (smallestInt))
-        return smallestInt;
-
-    return static_cast<int> (wholeNumber);
-}
-
 int roundToNearestInt (double value)
 {
-    return saturateToInt (roundHalfToEven (value));
+    return numberText::saturateToInt (numberText::roundHalfEven (value));
 }
 
 int nominalFrameBase (const FrameRateOption& rate)
@@ -267,8 +249,9 @@ double valueToSeconds (const TimecodeValue& value, const FrameRateOption& rate)
     const auto wholeSeconds = static_cast<double> (wholeSecondsOf (value));
     const auto frames = std::max (0, value.frames);
 
+    // A label's whole seconds are real seconds and stay exact; only the frames are a fraction.
     if (! rate.dropFrame)
-        return (wholeSeconds * rate.fps + frames) / rate.fps;
+        return wholeSeconds + frames / rate.fps;
 
     // SMPTE drop-frame counting: the skipped frame numbers are taken out, so frameNumber counts
     // real frames. Every term is a whole number far below 2^53, so the double sum is exact.
@@ -277,7 +260,8 @@ double valueToSeconds (const TimecodeValue& value, const FrameRateOption& rate)
         static_cast<juce::int64> (std::max (0, value.hours)) * 60 + std::max (0, value.minutes);
     const auto dropped = droppedPerMinute (base) * (totalMinutes - totalMinutes / 10);
     const auto frameNumber = wholeSeconds * base + frames - static_cast<double> (dropped);
-    return frameNumber / realFrameRate (base);
+    // One rounding only: frameNumber x 1001 is still a whole number far below 2^53.
+    return frameNumber * 1001.0 / (static_cast<double> (base) * 1000.0);
 }
 
 TimecodeValue valueFromSeconds (double seconds, const FrameRateOption& rate)
@@ -307,7 +291,14 @@ TimecodeValue Timecode::parse (const juce::String& text)
 
 juce::String Timecode::normalizeInput (const juce::String& text, const FrameRateOption& rate)
 {
-    return format (normalizeValue (parse (text), rate), rate.dropFrame);
+    const auto value = parse (text);
+
+    // A time beyond the supported range commits as the last supported timecode, the one that the
+    // timeline shows for it.
+    if (detail::valueToSeconds (value, rate) > supportedRange::maxSeconds)
+        return fromSeconds (supportedRange::maxSeconds, rate);
+
+    return format (normalizeValue (value, rate), rate.dropFrame);
 }
 
 juce::String Timecode::format (const TimecodeValue& value, bool dropFrame)
@@ -327,12 +318,12 @@ juce::String Timecode::format (const TimecodeValue& value, bool dropFrame)
 
 double Timecode::toSeconds (const juce::String& text, const FrameRateOption& rate)
 {
-    return detail::valueToSeconds (parse (text), rate);
+    return supportedRange::holdSeconds (detail::valueToSeconds (parse (text), rate));
 }
 
 juce::String Timecode::fromSeconds (double seconds, const FrameRateOption& rate)
 {
-    return format (detail::valueFromSeconds (seconds, rate), rate.dropFrame);
+    return format (detail::valueFromSeconds (supportedRange::holdSeconds (seconds), rate), rate.dropFrame);
 }
 
 } // namespace brevicue

@@ -6,6 +6,7 @@
 #include "BinaryData.h"
 #include "CsvFileWriter.h"
 #include "FrameRateOption.h"
+#include "NumberText.h"
 #include "Timecode.h"
 
 #if JUCE_LINUX || JUCE_BSD
@@ -39,63 +40,12 @@ namespace brevicue
 
 namespace
 {
-/** Editor property: the id of the segment whose value the editor shows. */
-const juce::Identifier editedSegmentIdProperty { "brevicueEditedSegmentId" };
 
 float measureTextWidth (const juce::Font& font, const juce::String& text)
 {
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (font, text, 0.0f, 0.0f);
     return glyphs.getBoundingBox (0, -1, true).getWidth();
-}
-
-/** The leading whole number of a text, like String::getIntValue, but saturated at the int range
-    instead of overflowing on long digit runs. */
-int parseSaturatedInt (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-
-    while (p.isWhitespace())
-        ++p;
-
-    const auto negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    constexpr auto limit = static_cast<std::int64_t> (std::numeric_limits<int>::max()) + 1;
-    std::int64_t magnitude = 0;
-
-    while (p.isDigit() && magnitude <= limit)
-    {
-        magnitude = magnitude * 10 + (*p - '0');
-        ++p;
-    }
-
-    const auto value = negative ? -magnitude : magnitude;
-    return static_cast<int> (
-        std::clamp<std::int64_t> (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-int readIntegerText (const juce::String& trimmed)
-{
-    return trimmed.isEmpty() ? 0 : parseSaturatedInt (trimmed);
-}
-
-double readDecimalText (const juce::String& trimmed)
-{
-    return trimmed.isEmpty() ? 0.0 : trimmed.getDoubleValue();
-}
-
-int addSaturated (int base, int delta)
-{
-    const auto sum = static_cast<std::int64_t> (base) + delta;
-    return static_cast<int> (
-        std::clamp<std::int64_t> (sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-juce::String formatThreeDecimals (double value)
-{
-    return juce::String (value, 3, false);
 }
 
 bool hasNegativeTimeDifference (const SegmentData& segment)
@@ -523,9 +473,9 @@ void MainComponent::initialiseInputs()
     const EditorSetup setups[] = {
         { &startEditor, "0123456789:;", "00:00:00:00", 22.0f, 10 },
         { &endEditor, "0123456789:;", "00:00:10:00", 22.0f, 10 },
-        { &durationEditor, "0123456789.", "0.000", 21.0f, 10 },
+        { &durationEditor, "0123456789.,", "0.000", 21.0f, 10 },
         { &numeratorEditor, "0123456789", "4", 19.0f, 10 },
-        { &tempoEditor, "0123456789.", "120.000", 21.0f, 32 },
+        { &tempoEditor, "0123456789.,", "120.000", 21.0f, 32 },
         { &barsEditor, "0123456789", "8", 19.0f, 32 },
     };
 
@@ -645,8 +595,12 @@ void MainComponent::bindActions()
     updateTimecodeField (startEditor,
                          [] (SegmentData& s, const juce::String& text) { s.startTimecode = text; });
     updateTimecodeField (endEditor, [] (SegmentData& s, const juce::String& text) { s.endTimecode = text; });
-    updateDoubleField (durationEditor, [] (SegmentData& s, double value) { s.durationSeconds = value; });
-    updateDoubleField (tempoEditor, [] (SegmentData& s, double value) { s.tempoBpm = value; });
+    updateDoubleField (
+        durationEditor, [] (SegmentData& s, double value) { s.durationSeconds = value; },
+        [] (const SegmentData& s) { return s.durationSeconds; });
+    updateDoubleField (
+        tempoEditor, [] (SegmentData& s, double value) { s.tempoBpm = value; },
+        [] (const SegmentData& s) { return s.tempoBpm; });
     updateIntegerField (numeratorEditor,
                         [] (SegmentData& s, int value) { s.timeSignature.numerator = std::max (1, value); });
     updateIntegerField (barsEditor, [] (SegmentData& s, int value) { s.bars = std::max (0, value); });
@@ -667,182 +621,64 @@ void MainComponent::bindActions()
 }
 
 //==============================================================================
-// Field bindings: every keystroke reaches the model leniently; Return or leaving the field commits
-// and rewrites the field in its canonical form.
+// Field bindings (FieldBinding.h): every keystroke reaches the model leniently; Return or leaving
+// the field commits and rewrites the field in its canonical form.
 
 void MainComponent::updateTimecodeField (
-    juce::TextEditor& editor, const std::function<void (SegmentData&, const juce::String&)>& setter)
+    FieldEditor& editor, const std::function<void (SegmentData&, const juce::String&)>& setter)
 {
-    editor.onTextChange = [this, &editor, setter]
-    {
-        if (isRefreshing)
-            return;
-
-        const auto text = Timecode::sanitizeInput (editor.getText());
-        editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, text); });
-    };
-
-    editor.onReturnKey = [this, &editor, setter] { commitTimecodeField (editor, setter); };
-    editor.onFocusLost = [this, &editor, setter] { commitTimecodeField (editor, setter); };
+    fieldBinder.bindTimecode (editor, setter);
 }
 
-void MainComponent::updateDoubleField (juce::TextEditor& editor,
-                                       const std::function<void (SegmentData&, double)>& setter)
+void MainComponent::updateDoubleField (FieldEditor& editor,
+                                       const std::function<void (SegmentData&, double)>& setter,
+                                       const std::function<double (const SegmentData&)>& getter)
 {
-    editor.onTextChange = [this, &editor, setter]
-    {
-        if (isRefreshing)
-            return;
-
-        const auto trimmed = editor.getText().trim();
-
-        // A lone point is the start of a number still being typed, not a zero.
-        if (trimmed == ".")
-            return;
-
-        const auto value = readDecimalText (trimmed);
-        editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, value); });
-    };
-
-    editor.onReturnKey = [this, &editor, setter] { commitDecimalField (editor, setter); };
-    editor.onFocusLost = [this, &editor, setter] { commitDecimalField (editor, setter); };
+    fieldBinder.bindDecimal (editor, setter, getter);
 }
 
-void MainComponent::updateIntegerField (juce::TextEditor& editor,
+void MainComponent::updateIntegerField (FieldEditor& editor,
                                         const std::function<void (SegmentData&, int)>& setter)
 {
-    editor.onTextChange = [this, &editor, setter]
-    {
-        if (isRefreshing)
-            return;
-
-        const auto value = readIntegerText (editor.getText().trim());
-        editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, value); });
-    };
-
-    editor.onReturnKey = [this, &editor, setter] { commitIntegerField (editor, setter); };
-    editor.onFocusLost = [this, &editor, setter] { commitIntegerField (editor, setter); };
+    fieldBinder.bindInteger (editor, setter);
 }
 
 void MainComponent::commitTimecodeField (
-    juce::TextEditor& editor, const std::function<void (SegmentData&, const juce::String&)>& setter)
+    FieldEditor& editor, const std::function<void (SegmentData&, const juce::String&)>& setter)
 {
-    if (isRefreshing)
-        return;
-
-    const auto index = findEditedSegmentIndex (editor);
-    if (index < 0)
-    {
-        // The segment the text was typed for is gone, and with it the commit; the field must not
-        // keep that text but show the active segment again (no change message will come).
-        refreshFromState();
-        return;
-    }
-
-    const auto rate = findFrameRate (appState.getSegments()[(size_t) index].frameRateLabel);
-    const auto committed = Timecode::normalizeInput (editor.getText(), rate);
-    editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, committed); });
-    editor.setText (committed, false);
+    fieldBinder.commitTimecode (editor, setter);
 }
 
-void MainComponent::commitDecimalField (juce::TextEditor& editor,
-                                        const std::function<void (SegmentData&, double)>& setter)
+void MainComponent::commitDecimalField (FieldEditor& editor,
+                                        const std::function<void (SegmentData&, double)>& setter,
+                                        const std::function<double (const SegmentData&)>& getter)
 {
-    if (isRefreshing)
-        return;
-
-    if (findEditedSegmentIndex (editor) < 0)
-    {
-        // The segment the text was typed for is gone, and with it the commit; the field must not
-        // keep that text but show the active segment again (no change message will come).
-        refreshFromState();
-        return;
-    }
-
-    const auto value = readDecimalText (editor.getText().trim());
-    const auto shown = formatThreeDecimals (value);
-    editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, value); });
-    editor.setText (shown, false);
+    fieldBinder.commitDecimal (editor, setter, getter);
 }
 
-void MainComponent::commitIntegerField (juce::TextEditor& editor,
+void MainComponent::commitIntegerField (FieldEditor& editor,
                                         const std::function<void (SegmentData&, int)>& setter)
 {
-    if (isRefreshing)
-        return;
-
-    if (findEditedSegmentIndex (editor) < 0)
-    {
-        // The segment the text was typed for is gone, and with it the commit; the field must not
-        // keep that text but show the active segment again (no change message will come).
-        refreshFromState();
-        return;
-    }
-
-    const auto value = readIntegerText (editor.getText().trim());
-    editSegmentShownIn (editor, [&] (SegmentData& s) { setter (s, value); });
-    editor.setText (juce::String (value), false);
+    fieldBinder.commitInteger (editor, setter);
 }
 
 void MainComponent::syncEditorText (juce::TextEditor& editor, const juce::String& text)
 {
-    // The field being typed in keeps what the user typed until it loses the focus.
-    if (editor.hasKeyboardFocus (true))
-        return;
-
-    editor.setText (text, false);
-    editor.getProperties().set (editedSegmentIdProperty, appState.getActiveSegment().id);
-}
-
-// A field's text belongs to the segment that was active when the field was last filled. The
-// framework delivers "focus lost" asynchronously, after the click that took the focus away has
-// been handled; when that click made another segment active (a row of the segment list), the
-// commit must still land in the segment the user was typing into, not in the newly active one.
-// Segment ids are unique within the list (each new one continues from the last), so the id finds
-// the segment again even after others were added or removed; a segment that is gone takes no
-// commit.
-int MainComponent::findEditedSegmentIndex (const juce::TextEditor& editor) const
-{
-    const auto* storedId = editor.getProperties().getVarPointer (editedSegmentIdProperty);
-    if (storedId == nullptr)
-        return appState.getActiveIndex();
-
-    const int id = static_cast<int> (*storedId);
-    const auto& segments = appState.getSegments();
-    const auto found = std::find_if (segments.begin(), segments.end(),
-                                     [id] (const SegmentData& segment) { return segment.id == id; });
-    return found == segments.end() ? -1 : static_cast<int> (std::distance (segments.begin(), found));
-}
-
-void MainComponent::editSegmentShownIn (const juce::TextEditor& editor, const AppState::SegmentEdit& edit)
-{
-    const auto index = findEditedSegmentIndex (editor);
-    if (index == appState.getActiveIndex())
-        appState.updateActiveSegment (edit);
-    else if (index >= 0)
-        appState.updateSegment (index, edit);
+    fieldBinder.syncText (editor, text);
 }
 
 void MainComponent::nudgeTempoField (double delta)
 {
-    if (isRefreshing)
-        return;
-
-    const auto trimmed = tempoEditor.getText().trim();
-    const auto base = trimmed.isEmpty() ? appState.getActiveSegment().tempoBpm : trimmed.getDoubleValue();
-    const auto tempo = std::max (1.0, base + delta);
-    appState.updateActiveSegment ([tempo] (SegmentData& s) { s.tempoBpm = tempo; });
+    fieldBinder.nudgeDecimal (
+        tempoEditor, delta, 1.0, [] (SegmentData& s, double tempo) { s.tempoBpm = tempo; },
+        [] (const SegmentData& s) { return s.tempoBpm; });
 }
 
 void MainComponent::nudgeBarsField (int delta)
 {
-    if (isRefreshing)
-        return;
-
-    const auto trimmed = barsEditor.getText().trim();
-    const auto base = trimmed.isEmpty() ? appState.getActiveSegment().bars : parseSaturatedInt (trimmed);
-    const auto bars = std::max (0, addSaturated (base, delta));
-    appState.updateActiveSegment ([bars] (SegmentData& s) { s.bars = bars; });
+    fieldBinder.nudgeInteger (
+        barsEditor, delta, 0, [] (SegmentData& s, int bars) { s.bars = bars; },
+        [] (const SegmentData& s) { return s.bars; });
 }
 
 void MainComponent::refreshEnabledStates()
@@ -916,7 +752,7 @@ void MainComponent::chooseDenominator()
     if (isRefreshing)
         return;
 
-    const auto denominator = std::max (1, parseSaturatedInt (denominatorCombo.getText()));
+    const auto denominator = std::max (1, numberText::readSaturatedInt (denominatorCombo.getText()));
     appState.updateActiveSegment ([denominator] (SegmentData& s)
                                   { s.timeSignature.denominator = denominator; });
 }
@@ -1021,9 +857,9 @@ void MainComponent::refreshFromState()
 
     syncEditorText (startEditor, segment.resolvedStartTimecode);
     syncEditorText (endEditor, segment.resolvedEndTimecode);
-    syncEditorText (durationEditor, formatThreeDecimals (segment.durationSeconds));
+    syncEditorText (durationEditor, numberText::formatFixed (segment.durationSeconds, 3));
     syncEditorText (numeratorEditor, juce::String (segment.timeSignature.numerator));
-    syncEditorText (tempoEditor, formatThreeDecimals (segment.tempoBpm));
+    syncEditorText (tempoEditor, numberText::formatFixed (segment.tempoBpm, 3));
     syncEditorText (barsEditor, juce::String (segment.bars));
 
     fpsCombo.setText (segment.frameRateLabel, juce::dontSendNotification);

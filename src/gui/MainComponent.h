@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppState.h"
+#include "FieldBinding.h"
 #include "ModeSelectorComponent.h"
 #include "ResultBoxComponent.h"
 #include "SegmentListComponent.h"
@@ -69,19 +70,17 @@ private:
     void initialiseAccessibility();
     void bindActions();
 
-    void updateTimecodeField (juce::TextEditor& editor,
+    void updateTimecodeField (FieldEditor& editor,
                               const std::function<void (SegmentData&, const juce::String&)>& setter);
-    void updateDoubleField (juce::TextEditor& editor,
-                            const std::function<void (SegmentData&, double)>& setter);
-    void updateIntegerField (juce::TextEditor& editor, const std::function<void (SegmentData&, int)>& setter);
-    void commitTimecodeField (juce::TextEditor& editor,
+    void updateDoubleField (FieldEditor& editor, const std::function<void (SegmentData&, double)>& setter,
+                            const std::function<double (const SegmentData&)>& getter);
+    void updateIntegerField (FieldEditor& editor, const std::function<void (SegmentData&, int)>& setter);
+    void commitTimecodeField (FieldEditor& editor,
                               const std::function<void (SegmentData&, const juce::String&)>& setter);
-    void commitDecimalField (juce::TextEditor& editor,
-                             const std::function<void (SegmentData&, double)>& setter);
-    void commitIntegerField (juce::TextEditor& editor, const std::function<void (SegmentData&, int)>& setter);
+    void commitDecimalField (FieldEditor& editor, const std::function<void (SegmentData&, double)>& setter,
+                             const std::function<double (const SegmentData&)>& getter);
+    void commitIntegerField (FieldEditor& editor, const std::function<void (SegmentData&, int)>& setter);
     void syncEditorText (juce::TextEditor& editor, const juce::String& text);
-    int findEditedSegmentIndex (const juce::TextEditor& editor) const;
-    void editSegmentShownIn (const juce::TextEditor& editor, const AppState::SegmentEdit& edit);
     void nudgeTempoField (double delta);
     void nudgeBarsField (int delta);
     void refreshEnabledStates();
@@ -104,6 +103,7 @@ private:
 
     bool isRefreshing = false;
     AppState appState;
+    FieldBinder fieldBinder { appState, isRefreshing, [this] { refreshFromState(); } };
     theme::AppLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
     juce::Typeface::Ptr uiTypeface;
@@ -124,17 +124,17 @@ private:
     juce::Label endLabel;
     juce::Label durationLabel;
     juce::Label fpsLabel;
-    juce::TextEditor startEditor;
-    juce::TextEditor endEditor;
-    juce::TextEditor durationEditor;
+    FieldEditor startEditor;
+    FieldEditor endEditor;
+    FieldEditor durationEditor;
     juce::ComboBox fpsCombo;
     juce::Label timeSignatureLabel;
     juce::Label tempoLabel;
     juce::Label barsLabel;
-    juce::TextEditor numeratorEditor;
+    FieldEditor numeratorEditor;
     juce::ComboBox denominatorCombo;
-    juce::TextEditor tempoEditor;
-    juce::TextEditor barsEditor;
+    FieldEditor tempoEditor;
+    FieldEditor barsEditor;
     juce::ArrowButton tempoUpButton;
     juce::ArrowButton tempoDownButton;
     juce::ArrowButton barsUpButton;

@@ -1,5 +1,6 @@
 #include "SegmentListComponent.h"
 
+#include "NumberText.h"
 #include "Theme.h"
 
 #include <cmath>
@@ -39,11 +40,9 @@ juce::String formatSegmentPrimaryTime (const SegmentData& segment)
     return segment.resolvedStartTimecode;
 }
 
-/** Seconds with three decimals. A length that is not finite (a duration pasted with hundreds of
-    digits reads as infinity) shows as 0, as the calculation engine counts it. */
 juce::String formatSecondsText (double seconds)
 {
-    return juce::String (std::isfinite (seconds) ? seconds : 0.0, 3) + " s";
+    return numberText::formatFixed (seconds, 3) + " s";
 }
 
 juce::String formatSegmentTimeDifference (const SegmentData& segment)
@@ -225,7 +224,7 @@ public:
 
         g.setColour (theme::text);
         g.setFont (theme::headingFont (15.0f, juce::Font::plain));
-        g.drawText (segment.name, geometry.name, juce::Justification::centredLeft, false);
+        g.drawText (segment.name, geometry.name, juce::Justification::centredLeft, true);
 
         if (segment.useDuration)
             paintDurationDetail (g, segment, geometry);
@@ -243,7 +242,7 @@ private:
         g.setColour (rowSelected ? theme::text.withAlpha (0.78f) : theme::textDim.brighter (0.12f));
         g.setFont (theme::numericFont (13.5f, juce::Font::plain));
         g.drawText (formatSegmentTimeDifference (segment), geometry.detail, juce::Justification::centredLeft,
-                    false);
+                    true);
     }
 
     void paintTimecodeDetail (juce::Graphics& g, const SegmentData& segment,
@@ -257,7 +256,7 @@ private:
         g.setColour (rowSelected ? theme::textMuted.withAlpha (0.78f) : theme::textDim.withAlpha (0.92f));
         g.setFont (theme::numericFont (12.5f, juce::Font::plain));
         g.drawText (formatSegmentTimeDifference (segment), geometry.timeDifference,
-                    juce::Justification::centredRight, false);
+                    juce::Justification::centredRight, true);
     }
 
     AppState& appState;

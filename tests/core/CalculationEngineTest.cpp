@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P (BarsBeats, StandardSolverTest, ::testing::Values (
     StandardCase { "0/4 counts one beat a bar but is written as given", barsBeats (10, 120, { 0, 4 }),
                    "20 Bars + 0.00 Beats",
                    { "Total Beats: 20.00", "Duration: 10.000 s", "Time Signature: 0/4" } },
-    StandardCase { "40.8 s at 100 keeps the lower bar count", barsBeats (40.8, 100), "16 Bars + 4.00 Beats",
+    // 67.99999999999999 beats in doubles, 68 in truth: whole bars, as Perfect Fit says.
+    StandardCase { "40.8 s at 100 is seventeen whole bars", barsBeats (40.8, 100), "17 Bars + 0.00 Beats",
                    { "Total Beats: 68.00", "Duration: 40.800 s", "Time Signature: 4/4" } },
     StandardCase { "zero duration", barsBeats (0, 120), "0 Bars + 0.00 Beats",
                    { "Total Beats: 0.00", "Duration: 0.000 s", "Time Signature: 4/4" } },
@@ -294,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P (In44At120, MusicalBarsBeatsTest, ::testing::Values (
     MusicalCase { 7.5, 120, "24", "3 Bars + 3 Beats" },
     MusicalCase { 6.5, 120, "24", "3 Bars + 1 Beat" },
     MusicalCase { 10, 120, "24", "5 Bars + 0 Beats" },
-    MusicalCase { 40.8, 100, "24", "16 Bars + 3 Beats + dotted 8th + 0.150s (approx 4 frames)" },
+    MusicalCase { 40.8, 100, "24", "17 Bars + 0 Beats" },
     MusicalCase { 7.02, 120, "60", "3 Bars + 2 Beats + 0.020s (approx 1 frame)" },
     MusicalCase { 0, 120, "24", "0 Bars + 0 Beats" }));
 // clang-format on

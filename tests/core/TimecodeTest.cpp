@@ -1,4 +1,5 @@
 #include "Timecode.h"
+#include "SupportedRange.h"
 
 #include <gtest/gtest.h>
 
@@ -165,28 +166,25 @@ TEST_P (TimecodeToSeconds, CountsTheFieldsAsTheyStand)
     EXPECT_DOUBLE_EQ (seconds, c.decimal);
 }
 
-constexpr double realRate2997 = 30000.0 / 1001.0;
-constexpr double realRate5994 = 60000.0 / 1001.0;
-
 INSTANTIATE_TEST_SUITE_P (
     Timecode, TimecodeToSeconds,
     ::testing::Values (
         ToSecondsCase { "00:00:01:12", "24", 1.5, 1.5 }, ToSecondsCase { "00:00:00:48", "24", 2.0, 2.0 },
         ToSecondsCase { "01:00:00:00", "25", 3600.0, 3600.0 },
-        ToSecondsCase { "00:00:01:12", "23.976", (23.976 + 12) / 23.976, 1.0 + 500.0 / 999.0 },
-        ToSecondsCase { "00:01:00:00", "29.97", 60.0 * 29.97 / 29.97, 60.0 },
-        ToSecondsCase { "garbage", "59.94", 0.0, 0.0 },
-        ToSecondsCase { "00:01:00;02", "29.97 DF", 1800 / realRate2997, 60.06 },
-        ToSecondsCase { "00:10:00;00", "29.97 DF", 17982 / realRate2997, 599.9994 },
-        ToSecondsCase { "01:00:00;00", "29.97 DF", 107892 / realRate2997, 3599.9964 },
-        ToSecondsCase { "00:00:59;28", "29.97 DF", 1798 / realRate2997, 1798 * 1001 / 30000.0 },
+        ToSecondsCase { "00:00:01:12", "23.976", 1.0 + 12 / 23.976, 1.0 + 500.0 / 999.0 },
+        // Whole seconds stay exact: a minute at 29.97 is 60 seconds, not a hair less.
+        ToSecondsCase { "00:01:00:00", "29.97", 60.0, 60.0 }, ToSecondsCase { "garbage", "59.94", 0.0, 0.0 },
+        ToSecondsCase { "00:01:00;02", "29.97 DF", 1800 * 1001 / 30000.0, 60.06 },
+        ToSecondsCase { "00:10:00;00", "29.97 DF", 17982 * 1001 / 30000.0, 599.9994 },
+        ToSecondsCase { "01:00:00;00", "29.97 DF", 107892 * 1001 / 30000.0, 3599.9964 },
+        ToSecondsCase { "00:00:59;28", "29.97 DF", 1798 * 1001 / 30000.0, 1798 * 1001 / 30000.0 },
         // The skipped label counts as the frame that precedes the minute.
-        ToSecondsCase { "00:01:00;00", "29.97 DF", 1798 / realRate2997, 1798 * 1001 / 30000.0 },
+        ToSecondsCase { "00:01:00;00", "29.97 DF", 1798 * 1001 / 30000.0, 1798 * 1001 / 30000.0 },
         // The separator does not decide the counting; the rate does.
-        ToSecondsCase { "00:01:00:02", "29.97 DF", 1800 / realRate2997, 60.06 },
-        ToSecondsCase { "00:01:00;02", "29.97", (60 * 29.97 + 2) / 29.97, 60.0 + 2 / 29.97 },
-        ToSecondsCase { "00:01:00;04", "59.94 DF", 3600 / realRate5994, 60.06 },
-        ToSecondsCase { "00:10:00;00", "59.94 DF", 35964 / realRate5994, 599.9994 }));
+        ToSecondsCase { "00:01:00:02", "29.97 DF", 1800 * 1001 / 30000.0, 60.06 },
+        ToSecondsCase { "00:01:00;02", "29.97", 60.0 + 2 / 29.97, 60.0 + 2 / 29.97 },
+        ToSecondsCase { "00:01:00;04", "59.94 DF", 3600 * 1001 / 60000.0, 60.06 },
+        ToSecondsCase { "00:10:00;00", "59.94 DF", 35964 * 1001 / 60000.0, 599.9994 }));
 
 //==============================================================================================
 // Conversion from seconds.
@@ -469,7 +467,9 @@ class OversizedTimecodeText : public ::testing::TestWithParam<OversizedTextCase>
 {
 };
 
-TEST_P (OversizedTimecodeText, SaturatesAtTheLargestField)
+// The fields saturate at 2^31 - 1; a time past the supported range commits as the last supported
+// timecode, the one that the timeline shows for it.
+TEST_P (OversizedTimecodeText, SaturatesAtTheLargestFieldAndCommitsHeldInTheRange)
 {
     const auto& c = GetParam();
     EXPECT_EQ (Timecode::parse (c.typed), c.parsed);
@@ -483,55 +483,45 @@ constexpr auto twentyNines = "99999999999999999999";
 INSTANTIATE_TEST_SUITE_P (
     Timecode, OversizedTimecodeText,
     ::testing::Values (
-        OversizedTextCase { "99999999999999999999:00:00:00",
-                            { largestInt, 0, 0, 0 },
-                            "2147483647:00:00:00",
-                            "2147483647:00:00;00" },
+        OversizedTextCase {
+            "99999999999999999999:00:00:00", { largestInt, 0, 0, 0 }, "9942:03:14:00", "9942:03:49;23" },
         // Bare digits: everything left of the minutes is hours.
-        OversizedTextCase { "12345678901234567890",
-                            { largestInt, 56, 78, 90 },
-                            "2147483647:57:21:18",
-                            "2147483647:57:21;00" },
+        OversizedTextCase {
+            "12345678901234567890", { largestInt, 56, 78, 90 }, "9942:03:14:00", "9942:03:49;23" },
         OversizedTextCase {
             "00000000000000000000000000000042:1", { 42, 1, 0, 0 }, "42:01:00:00", "42:01:00;00" },
         // A frame count that fits keeps its exact carry.
-        OversizedTextCase { "0:0:0:2147483647", { 0, 0, 0, largestInt }, "24855:08:05:07", "19884:06:28;07" },
+        OversizedTextCase { "0:0:0:2147483647", { 0, 0, 0, largestInt }, "9942:03:14:00", "9942:03:49;23" },
+        OversizedTextCase { "0:0:0:99999999999", { 0, 0, 0, largestInt }, "9942:03:14:00", "9942:03:49;23" },
         OversizedTextCase {
-            "0:0:0:99999999999", { 0, 0, 0, largestInt }, "24855:08:05:07", "19884:06:28;07" },
-        OversizedTextCase {
-            "2147483647:59:59:23", { largestInt, 59, 59, 23 }, "2147483647:59:59:23", "2147483647:59:59;23" },
+            "2147483647:59:59:23", { largestInt, 59, 59, 23 }, "9942:03:14:00", "9942:03:49;23" },
         // Hours past 2^31 - 1 after carrying: the last timecode of all.
         OversizedTextCase {
-            "2147483647:59:59:30", { largestInt, 59, 59, 30 }, "2147483647:59:59:23", "2147483647:59:59;29" },
-        OversizedTextCase { "2147483647:2147483647:0:0",
-                            { largestInt, largestInt, 0, 0 },
-                            "2147483647:59:59:23",
-                            "2147483647:59:59;29" },
+            "2147483647:59:59:30", { largestInt, 59, 59, 30 }, "9942:03:14:00", "9942:03:49;23" },
+        OversizedTextCase {
+            "2147483647:2147483647:0:0", { largestInt, largestInt, 0, 0 }, "9942:03:14:00", "9942:03:49;23" },
         OversizedTextCase {
             "99999999999999999999:99999999999999999999:99999999999999999999:99999999999999999999",
             { largestInt, largestInt, largestInt, largestInt },
-            "2147483647:59:59:23",
-            "2147483647:59:59;29" }));
+            "9942:03:14:00",
+            "9942:03:49;23" }));
 
-TEST (Timecode, HugeFieldsConvertToSecondsWithoutWrapping)
+TEST (Timecode, HugeFieldsConvertToTheLargestSupportedSeconds)
 {
-    EXPECT_EQ (Timecode::toSeconds ("2147483647:00:00:00", rate24), 7730941129200.0);
-    EXPECT_EQ (Timecode::toSeconds ("99999999999999999999:00:00:00", findFrameRate ("25")), 7730941129200.0);
-    EXPECT_EQ (Timecode::toSeconds ("0:0:0:2147483647", rate24), 2147483647.0 / 24.0);
+    const auto largest = brevicue::supportedRange::maxSeconds;
+    EXPECT_EQ (Timecode::toSeconds ("2147483647:00:00:00", rate24), largest);
+    EXPECT_EQ (Timecode::toSeconds ("99999999999999999999:00:00:00", findFrameRate ("25")), largest);
+    EXPECT_EQ (Timecode::toSeconds ("0:0:0:2147483647", rate24), largest);
+    EXPECT_EQ (Timecode::toSeconds ("2147483647:00:00;00", rate2997DropFrame), largest);
 
-    // 2^31 - 1 hours of drop-frame counting: 231696305642124 real frames.
-    EXPECT_EQ (Timecode::toSeconds ("2147483647:00:00;00", rate2997DropFrame),
-               231696305642124.0 / realRate2997);
+    // Just inside the range, the time is the label's own.
+    EXPECT_EQ (Timecode::toSeconds ("9942:03:13:23", rate24), largest - 1.0 + 23.0 / 24.0);
 
     const auto everyFieldLargest =
         juce::String (twentyNines) + ":" + twentyNines + ":" + twentyNines + ":" + twentyNines;
 
     for (const auto& rate : brevicue::getFrameRateOptions())
-    {
-        const auto seconds = Timecode::toSeconds (everyFieldLargest, rate);
-        EXPECT_TRUE (std::isfinite (seconds)) << rate.label;
-        EXPECT_GT (seconds, Timecode::toSeconds ("2147483647:00:00:00", rate)) << rate.label;
-    }
+        EXPECT_EQ (Timecode::toSeconds (everyFieldLargest, rate), largest) << rate.label;
 }
 
 struct ExtremeSecondsCase
@@ -556,28 +546,28 @@ TEST_P (ExtremeSeconds, ClampToTheSupportedFrames)
     EXPECT_EQ (Timecode::fromSeconds (c.seconds, findFrameRate (c.rateLabel)), juce::String (c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Timecode, ExtremeSeconds,
-    ::testing::Values (ExtremeSecondsCase { notANumber, "24", "00:00:00:00" },
-                       ExtremeSecondsCase { notANumber, "29.97 DF", "00:00:00;00" },
-                       ExtremeSecondsCase { notANumber, "23.976", "00:00:00:00" },
-                       ExtremeSecondsCase { -infinity, "24", "00:00:00:00" },
-                       ExtremeSecondsCase { -1e300, "59.94", "00:00:00:00" },
-                       ExtremeSecondsCase { -0.0, "29.97 DF", "00:00:00;00" },
-                       ExtremeSecondsCase { std::numeric_limits<double>::denorm_min(), "60", "00:00:00:00" },
-                       // Frame 2^31 - 1 and anything past it.
-                       ExtremeSecondsCase { 2147483647 / 24.0, "24", "24855:08:05:07" },
-                       ExtremeSecondsCase { 2147483648 / 24.0, "24", "24855:08:05:07" },
-                       ExtremeSecondsCase { 1e300, "24", "24855:08:05:07" },
-                       ExtremeSecondsCase { infinity, "24", "24855:08:05:07" },
-                       ExtremeSecondsCase { infinity, "25", "23860:55:45:22" },
-                       ExtremeSecondsCase { infinity, "60", "9942:03:14:07" },
-                       ExtremeSecondsCase { infinity, "23.976", "24880:00:53:08" },
-                       ExtremeSecondsCase { 1e300, "29.97", "19904:00:42:20" },
-                       ExtremeSecondsCase { infinity, "59.94", "9952:00:21:20" },
-                       // The label count of the last frame passes 2^31 - 1 and is kept exact.
-                       ExtremeSecondsCase { infinity, "29.97 DF", "19904:00:42;19" },
-                       ExtremeSecondsCase { 1e300, "59.94 DF", "9952:00:21;19" }));
+INSTANTIATE_TEST_SUITE_P (Timecode, ExtremeSeconds,
+                          ::testing::Values (ExtremeSecondsCase { notANumber, "24", "00:00:00:00" },
+                                             ExtremeSecondsCase { notANumber, "29.97 DF", "00:00:00;00" },
+                                             ExtremeSecondsCase { notANumber, "23.976", "00:00:00:00" },
+                                             ExtremeSecondsCase { -infinity, "24", "00:00:00:00" },
+                                             ExtremeSecondsCase { -1e300, "59.94", "00:00:00:00" },
+                                             ExtremeSecondsCase { -0.0, "29.97 DF", "00:00:00;00" },
+                                             ExtremeSecondsCase { std::numeric_limits<double>::denorm_min(),
+                                                                  "60", "00:00:00:00" },
+                                             // The end of the supported range and anything past it.
+                                             ExtremeSecondsCase { 35791394.0, "24", "9942:03:14:00" },
+                                             ExtremeSecondsCase { 2147483648 / 24.0, "24", "9942:03:14:00" },
+                                             ExtremeSecondsCase { 1e300, "24", "9942:03:14:00" },
+                                             ExtremeSecondsCase { infinity, "24", "9942:03:14:00" },
+                                             ExtremeSecondsCase { infinity, "25", "9942:03:14:00" },
+                                             ExtremeSecondsCase { infinity, "60", "9942:03:14:00" },
+                                             ExtremeSecondsCase { infinity, "23.976", "9942:03:14:00" },
+                                             ExtremeSecondsCase { 1e300, "29.97", "9942:03:14:00" },
+                                             ExtremeSecondsCase { infinity, "59.94", "9942:03:14:00" },
+                                             // Drop-frame labels run ahead of real time.
+                                             ExtremeSecondsCase { infinity, "29.97 DF", "9942:03:49;23" },
+                                             ExtremeSecondsCase { 1e300, "59.94 DF", "9942:03:49;46" }));
 
 // Rates outside the table (a caller could build one) still give well-formed, carried timecodes.
 TEST (Timecode, NonsenseRatesStillGiveCarriedTimecodes)

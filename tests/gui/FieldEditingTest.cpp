@@ -1,7 +1,10 @@
+#include "FrameRateOption.h"
 #include "MainComponentTestAccess.h"
+#include "Timecode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using brevicue::MainComponent;
@@ -203,26 +206,91 @@ TEST_F (FieldEditing, TheTempoSteppersStartFromTheFieldAndNeverGoBelowOneBeatPer
     EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 0.0) << "a typed tempo is stored unclamped";
 }
 
-TEST_F (FieldEditing, EachEditorAcceptsOnlyItsOwnCharacters)
+// Typed or pasted text is taken whole or not at all: a character the field does not take refuses
+// the whole insertion, so it can neither be filtered into another number nor delete a selection.
+TEST_F (FieldEditing, EachEditorTakesTextOnlyAsAWhole)
 {
     struct Case
     {
         juce::TextEditor* editor;
-        const char* kept;
+        const char* inserted;
+        const char* shown;
     };
 
     const Case cases[] = {
-        { &access.startEditor(), "1:;2" },   { &access.endEditor(), "1:;2" },
-        { &access.durationEditor(), "1.2" }, { &access.tempoEditor(), "1.2" },
-        { &access.numeratorEditor(), "12" }, { &access.barsEditor(), "12" },
+        { &access.startEditor(), "1:;2", "1:;2" },
+        { &access.endEditor(), "12 34 56 78", "12345678" },
+        { &access.endEditor(), "1a -:;.2", "" },
+        { &access.endEditor(), "-01:00:00:00", "" },
+        { &access.durationEditor(), "7,25", "7,25" },
+        { &access.tempoEditor(), "97.5", "97.5" },
+        { &access.tempoEditor(), "1e309", "" },
+        { &access.tempoEditor(), "1.2.3", "" },
+        { &access.tempoEditor(), "1,2.3", "" },
+        { &access.tempoEditor(), "-5", "" },
+        { &access.numeratorEditor(), "12", "12" },
+        { &access.barsEditor(), "1.5", "" },
+        { &access.barsEditor(), " ", "" },
     };
 
     for (const auto& c : cases)
     {
         c.editor->setText ({}, false);
-        c.editor->insertTextAtCaret ("1a -:;.2");
-        EXPECT_EQ (c.editor->getText(), c.kept);
+        c.editor->insertTextAtCaret (c.inserted);
+        EXPECT_EQ (c.editor->getText(), c.shown) << c.inserted;
     }
+}
+
+TEST_F (FieldEditing, ARefusedKeyOrPasteOverASelectionChangesNothing)
+{
+    struct Case
+    {
+        juce::TextEditor* editor;
+        const char* refused;
+        brevicue::CalcMode mode;
+    };
+
+    const Case cases[] = {
+        { &access.endEditor(), "a", brevicue::CalcMode::barsBeats },
+        { &access.startEditor(), " ", brevicue::CalcMode::barsBeats },
+        { &access.tempoEditor(), "-", brevicue::CalcMode::barsBeats },
+        { &access.tempoEditor(), "1e309", brevicue::CalcMode::barsBeats },
+        { &access.barsEditor(), ".", brevicue::CalcMode::tempo },
+    };
+
+    for (const auto& c : cases)
+    {
+        chooseMode (c.mode);
+        const auto before = access.segment();
+        focus (*c.editor);
+        const auto shown = c.editor->getText();
+        c.editor->selectAll();
+
+        c.editor->insertTextAtCaret (c.refused);
+        pumpMessageLoop();
+
+        EXPECT_EQ (c.editor->getText(), shown) << c.refused;
+        EXPECT_EQ (c.editor->getHighlightedText(), shown) << "the selection stays";
+        EXPECT_EQ (access.segment().startTimecode, before.startTimecode) << c.refused;
+        EXPECT_EQ (access.segment().endTimecode, before.endTimecode) << c.refused;
+        EXPECT_EQ (access.segment().tempoBpm, before.tempoBpm) << c.refused;
+        EXPECT_EQ (access.segment().bars, before.bars) << c.refused;
+    }
+}
+
+TEST_F (FieldEditing, ACommaIsADecimalSeparator)
+{
+    type (access.tempoEditor(), "97,5");
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 97.5);
+    pressReturn (access.tempoEditor());
+    EXPECT_EQ (access.tempoEditor().getText(), "97.500");
+
+    switchToDurationInput();
+    type (access.durationEditor(), ",25");
+    EXPECT_DOUBLE_EQ (access.segment().durationSeconds, 0.25);
+
+    type (access.durationEditor(), ",");
+    EXPECT_DOUBLE_EQ (access.segment().durationSeconds, 0.25) << "a lone comma is a number being typed";
 }
 
 TEST_F (FieldEditing, ARefreshWritesEveryFieldFromTheModelInItsCanonicalForm)
@@ -322,4 +390,159 @@ TEST_F (FieldEditing, LeavingAFieldOfARemovedSegmentChangesNoOtherSegment)
     ASSERT_EQ (access.state().getSegments().size(), 1u);
     EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 120.0);
     EXPECT_EQ (access.tempoEditor().getText(), "120.000");
+}
+
+//==============================================================================
+// The stepper arrows: every click is one step from what the field shows, shown at once, and kept
+// by a later commit.
+
+TEST_F (FieldEditing, ArrowClicksOnAFocusedFieldAreShownAtOnceAndKeptByTheCommit)
+{
+    type (access.tempoEditor(), "97.5");
+
+    for (int clicks = 1; clicks <= 3; ++clicks)
+    {
+        click (access.tempoUpButton());
+        EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 97.5 + clicks);
+        EXPECT_EQ (access.tempoEditor().getText(), juce::String (97.5 + clicks, 3));
+    }
+
+    focus (access.numeratorEditor()); // Tab: the tempo field commits
+    pumpMessageLoop();
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 100.5);
+    EXPECT_EQ (access.tempoEditor().getText(), "100.500");
+
+    chooseMode (brevicue::CalcMode::tempo);
+    type (access.barsEditor(), "5");
+    for (int clicks = 0; clicks < 3; ++clicks)
+        click (access.barsUpButton());
+    EXPECT_EQ (access.barsEditor().getText(), "8");
+    pressReturn (access.barsEditor());
+    EXPECT_EQ (access.segment().bars, 8);
+}
+
+TEST_F (FieldEditing, ALonePointBeforeAnArrowStepsFromTheModelsValue)
+{
+    type (access.tempoEditor(), ".");
+    click (access.tempoUpButton());
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 121.0);
+    EXPECT_EQ (access.tempoEditor().getText(), "121.000");
+}
+
+TEST_F (FieldEditing, RapidClicksEachCountBeforeTheScreenIsRefreshed)
+{
+    chooseMode (brevicue::CalcMode::duration);
+    focus (access.numeratorEditor());
+
+    // Ten clicks handled before any posted refresh can run.
+    for (int i = 0; i < 10; ++i)
+    {
+        access.tempoUpButton().onClick();
+        access.barsDownButton().onClick();
+    }
+
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 130.0);
+    EXPECT_EQ (access.segment().bars, 0) << "the bars stop at zero";
+    pumpMessageLoop();
+    EXPECT_EQ (access.tempoEditor().getText(), "130.000");
+    EXPECT_EQ (access.barsEditor().getText(), "0");
+}
+
+//==============================================================================
+// Values at the edge of the supported range, and fields that are only visited.
+
+TEST_F (FieldEditing, ATempoOfHundredsOfDigitsIsHeldAtTheLargestTempoAndTheArrowsStillWork)
+{
+    type (access.tempoEditor(), juce::String::repeatedString ("9", 320));
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 3600.0);
+    pressReturn (access.tempoEditor());
+    EXPECT_EQ (access.tempoEditor().getText(), "3600.000");
+
+    click (access.tempoDownButton());
+    EXPECT_DOUBLE_EQ (access.segment().tempoBpm, 3599.0);
+    EXPECT_EQ (access.tempoEditor().getText(), "3599.000");
+}
+
+TEST_F (FieldEditing, AHugeDurationIsHeldAndEveryPlaceShowsTheSameValue)
+{
+    switchToDurationInput();
+    type (access.durationEditor(), "1" + juce::String::repeatedString ("0", 99));
+    focus (access.tempoEditor());
+    pumpMessageLoop();
+
+    EXPECT_DOUBLE_EQ (access.segment().durationSeconds, 35791394.0);
+    EXPECT_EQ (access.durationEditor().getText(), "35791394.000");
+    EXPECT_EQ (access.timeDifferenceValue().getText(), "35791394.000 s");
+    EXPECT_EQ (access.endEditor().getText(), "9942:03:14:00");
+}
+
+TEST_F (FieldEditing, TypingIntoASegmentThatClearAllReplacedChangesNothing)
+{
+    type (access.endEditor(), "00:00:42:00");
+    ASSERT_EQ (access.segment().endTimecode, "00:00:42:00");
+
+    // Press and release of Clear All arrive together: the field's focus loss comes after them.
+    component.unfocusAllComponents();
+    access.state().clearAll();
+    pumpMessageLoop();
+
+    ASSERT_EQ (access.state().getSegments().size(), 1u);
+    EXPECT_EQ (access.segment().endTimecode, "00:00:00:00");
+    EXPECT_EQ (access.segment().name, "Segment 1");
+    EXPECT_EQ (access.endEditor().getText(), "00:00:00:00");
+}
+
+// Clicking into a field and leaving it must never change the model, whatever the model holds: the
+// field shows values rounded to three decimals, and committing that text would round them.
+TEST_F (FieldEditing, FocusingAFieldAndLeavingItNeverChangesTheModel)
+{
+    const double magnitudes[] = { 0.0,   1.0e-7,     0.0004,    0.0005, 0.0015,        1.0 / 3.0, 97.5004,
+                                  120.0, 1234.56789, 3599.9996, 3600.0, 35791393.9996, 35791394.0 };
+
+    juce::TextEditor* const fields[] = { &access.startEditor(),    &access.endEditor(),
+                                         &access.durationEditor(), &access.numeratorEditor(),
+                                         &access.tempoEditor(),    &access.barsEditor() };
+
+    for (const auto useDuration : { false, true })
+    {
+        for (const auto magnitude : magnitudes)
+        {
+            access.state().updateActiveSegment (
+                [magnitude, useDuration] (SegmentData& s)
+                {
+                    s.mode = brevicue::CalcMode::duration;
+                    s.useDuration = useDuration;
+                    s.chained = true;
+                    s.tempoBpm = magnitude;
+                    s.durationSeconds = magnitude;
+                    s.frameRateLabel = "29.97 DF";
+                    s.startTimecode =
+                        brevicue::Timecode::fromSeconds (magnitude / 2, brevicue::findFrameRate ("29.97 DF"));
+                    s.endTimecode = "00:00:07:00";
+                    s.bars = static_cast<int> (std::min (magnitude, 2.0e9));
+                    s.timeSignature.numerator = 1 + static_cast<int> (std::min (magnitude, 1.0e9));
+                });
+            pumpMessageLoop();
+
+            for (auto* field : fields)
+            {
+                if (! field->isEnabled())
+                    continue;
+
+                const auto before = access.segment();
+                focus (*field);
+                component.unfocusAllComponents();
+                pumpMessageLoop();
+
+                const auto& after = access.segment();
+                const auto where = field->getTitle() + " at " + juce::String (magnitude, 4);
+                EXPECT_EQ (after.startTimecode, before.startTimecode) << where;
+                EXPECT_EQ (after.endTimecode, before.endTimecode) << where;
+                EXPECT_EQ (after.durationSeconds, before.durationSeconds) << where;
+                EXPECT_EQ (after.tempoBpm, before.tempoBpm) << where;
+                EXPECT_EQ (after.bars, before.bars) << where;
+                EXPECT_EQ (after.timeSignature.numerator, before.timeSignature.numerator) << where;
+            }
+        }
+    }
 }

@@ -1,5 +1,6 @@
-// A tempo or a duration pasted with hundreds of digits reads as infinity; the engine counts such a
-// value as 0, and so do the other places that write numbers: no export cell or total reads "inf".
+// An infinite tempo or duration (a number too large for a double) is held at the largest supported
+// value when it enters the model, and every place that writes numbers shows that same value: no
+// export cell or total reads "inf", and none reads 0 while the model uses something else.
 
 #include "AppState.h"
 #include "SegmentListComponent.h"
@@ -33,23 +34,25 @@ void makeInfinite (AppState& state)
         });
 }
 
-TEST (InfiniteInput, ExportWritesZeroForEveryNumberThatIsNotFinite)
+TEST (InfiniteInput, ExportWritesTheHeldValues)
 {
     AppState state;
     makeInfinite (state);
-    ASSERT_EQ (state.getTotalTimelineSeconds(), infinity);
+    ASSERT_EQ (state.getTotalTimelineSeconds(), 35791394.0);
+    ASSERT_EQ (state.getActiveSegment().tempoBpm, 3600.0);
 
     const auto csv = state.buildCsvExport();
     const auto row = cellsOfLine (csv, 1);
     const auto total = cellsOfLine (csv, 2);
 
-    EXPECT_EQ (row[5], "0.000") << "duration_seconds";
-    EXPECT_EQ (row[8], "0.000") << "tempo_bpm";
-    EXPECT_EQ (total[13], "0.000") << "timeline_total_seconds";
+    EXPECT_EQ (row[5], "35791394.000") << "duration_seconds";
+    EXPECT_EQ (row[8], "3600.000") << "tempo_bpm";
+    EXPECT_EQ (total[12], "9942:03:14:00") << "timeline_total_timecode";
+    EXPECT_EQ (total[13], "35791394.000") << "timeline_total_seconds";
     EXPECT_FALSE (csv.containsIgnoreCase ("inf")) << csv;
 }
 
-TEST (InfiniteInput, SegmentListShowsZeroSecondsForAnInfiniteTotal)
+TEST (InfiniteInput, SegmentListShowsTheHeldTotal)
 {
     AppState state;
     SegmentListComponent list (state);
@@ -57,7 +60,8 @@ TEST (InfiniteInput, SegmentListShowsZeroSecondsForAnInfiniteTotal)
     makeInfinite (state);
     list.refresh();
 
-    EXPECT_EQ (list.getTotalSecondsLabel().getText(), "0.000 s");
+    EXPECT_EQ (list.getTotalSecondsLabel().getText(), "35791394.000 s");
+    EXPECT_EQ (list.getTotalTimecodeLabel().getText(), "9942:03:14:00");
 }
 } // namespace
 } // namespace brevicue

@@ -157,6 +157,9 @@ replace_field() {
 start_field() { echo "403 224"; }
 end_field() { echo "644 224"; }
 tempo_field() { echo "750 412"; }
+tempo_up_button() { echo "894 403"; }
+bars_field() { echo "1080 412"; }
+bars_up_button() { echo "1222 403"; }
 mode_button() { echo "$((294 + 113 + 238 * $1)) 321"; } # 0 Bars / Beats .. 3 Perfect Fit
 add_hit_point_button() { echo "139 $((HEIGHT - 72))"; }
 segment_row() { echo "120 $((108 + 48 + 30 + 60 * $1))"; } # row 0 is the first segment
@@ -165,6 +168,15 @@ copy_result_button() { echo "475 $((HEIGHT - 52))"; }
 export_csv_button() { echo "609 $((HEIGHT - 52))"; }
 help_button() { echo "743 $((HEIGHT - 52))"; } # the fourth footer button, 118 x 44
 musical_mode_button() { echo "1176 $((HEIGHT - 52))"; }
+
+# clipboard_text: what the application put on the clipboard (it serves the text itself, and a slow
+# build may miss the first request).
+clipboard_text() {
+    for _ in 1 2 3 4 5; do
+        timeout 10 xclip -o -selection clipboard && return 0
+    done
+    return 1
+}
 
 # screenshot_window <file.png>
 screenshot_window() {
