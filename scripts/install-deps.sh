@@ -10,7 +10,7 @@ packages=(
     juce-modules-source libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libxrender-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev
     # embedded typefaces
-    fonts-inter-variable fonts-jetbrains-mono
+    fonts-inter-variable fonts-inter fonts-jetbrains-mono
     # tests and benchmarks (the start-up timer watches drawing through the X DAMAGE extension)
     googletest libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libxfixes-dev
     # a virtual display for GUI tests, and tools to drive the real window from outside

@@ -158,6 +158,8 @@ struct RecordingDesktop
     std::function<void (bool)> pendingAnswer;
     juce::File manualToFind;
     bool openingSucceeds = true;
+    bool openerAnswersLater = false; // the opener's answer waits in pendingOpening
+    std::function<void (bool)> pendingOpening;
 
     MainComponent::DesktopServices services()
     {
@@ -172,10 +174,13 @@ struct RecordingDesktop
             pendingAnswer = std::move (onAnswer);
         };
         result.findManual = [this] { return manualToFind; };
-        result.openDocument = [this] (const juce::File& document)
+        result.openDocument = [this] (const juce::File& document, std::function<void (bool)> onDone)
         {
             openedDocuments.push_back (document);
-            return openingSucceeds;
+            if (openerAnswersLater)
+                pendingOpening = std::move (onDone);
+            else
+                onDone (openingSucceeds);
         };
         return result;
     }
