@@ -35,7 +35,6 @@ struct AccentRing final : juce::FocusOutline::OutlineWindowProperties
 
 KeyboardFocusOutline::KeyboardFocusOutline (juce::Component& screenToWatch)
     : screen (screenToWatch)
-    , ring (std::make_unique<AccentRing>())
 {
     screen.addKeyListener (this);
     screen.addMouseListener (this, true);
@@ -47,7 +46,6 @@ KeyboardFocusOutline::~KeyboardFocusOutline()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     screen.removeMouseListener (this);
     screen.removeKeyListener (this);
-    ring.setOwner (nullptr);
 }
 
 void KeyboardFocusOutline::drawRing (juce::Graphics& g, juce::Rectangle<float> area)
@@ -78,8 +76,18 @@ void KeyboardFocusOutline::globalFocusChanged (juce::Component* focused)
 
 void KeyboardFocusOutline::outline (juce::Component* control)
 {
+    if (control == outlined.get())
+        return;
+
+    // A ring lives among its control's siblings, so each control gets a ring of its own.
+    ring.reset();
     outlined = control;
-    ring.setOwner (control);
+
+    if (control != nullptr)
+    {
+        ring = std::make_unique<juce::FocusOutline> (std::make_unique<AccentRing>());
+        ring->setOwner (control);
+    }
 }
 
 } // namespace brevicue

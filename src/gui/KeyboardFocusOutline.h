@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace brevicue
 {
 
@@ -34,7 +36,7 @@ private:
 
     juce::Component& screen;
     bool keyboardMovedFocus = false;
-    juce::FocusOutline ring;
+    std::unique_ptr<juce::FocusOutline> ring;
     juce::WeakReference<juce::Component> outlined;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardFocusOutline)

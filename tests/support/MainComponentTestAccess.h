@@ -64,6 +64,7 @@ struct MainComponentTestAccess
     SegmentListComponent& segmentList() { return component.segmentList; }
     juce::Viewport& resultViewport() { return component.resultViewport; }
     ResultBoxComponent& resultBox() { return component.resultBox; }
+    KeyboardFocusOutline& keyboardFocusOutline() { return component.keyboardFocusOutline; }
 
     /** Every child that the layout places, by its member name. */
     std::vector<std::pair<juce::String, juce::Component*>> placedMembers()
