@@ -56,11 +56,11 @@ MainWindow::MainWindow (juce::String name)
     sizeToDisplay();
     setVisible (true);
 
-    // The task bar and the window switcher show it; the window keeps it for a rebuilt native
-    // window.
+    // For the task bar and the window switcher, handed to the native window once the changes above
+    // that rebuild it (title bar, resizing) are done; the native window keeps its own copy.
     const auto icon = loadEmbeddedWindowIcon();
-    if (icon.isValid())
-        setIcon (icon);
+    if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
+        peer->setIcon (icon);
 }
 
 void MainWindow::sizeToDisplay()
