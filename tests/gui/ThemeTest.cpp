@@ -1,4 +1,5 @@
 #include "Theme.h"
+#include "MainComponentTestAccess.h"
 #include "PanelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,10 @@ public:
 
 TEST (ThemedFrameworkPieces, ScrollBarsFileBrowserAndMessageBoxesShowNoDefaultSchemeColour)
 {
+    // A message box is a window of its own: the display is opened first, so that its errors can be
+    // caught.
+    juce::Desktop::getInstance().getDisplays();
+    test::allowDesktopWindowsWithoutAWindowManager();
     test::PanelSnapshotWriter writer;
 
     NumberedRows rows;
