@@ -12,7 +12,7 @@ packages=(
     # the self-contained manual is put together at build time
     python3
     # embedded typefaces
-    fonts-inter-variable fonts-jetbrains-mono
+    fonts-inter-variable fonts-inter fonts-jetbrains-mono
     # tests and benchmarks (the start-up timer watches drawing through the X DAMAGE extension)
     googletest libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libxfixes-dev
     # a virtual display for GUI tests, and tools to drive the real window from outside

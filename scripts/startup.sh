@@ -29,7 +29,8 @@ for program in "${app}" "${bare}" "${timer}"; do
     fi
 done
 
-resources=("${build}/embedded/InterVariable.ttf" "${build}/embedded/JetBrainsMono.ttf"
+resources=("${build}/embedded/InterVariable.ttf" "${build}/embedded/InterBold.otf"
+           "${build}/embedded/JetBrainsMono.ttf" "${build}/embedded/JetBrainsMonoBold.ttf"
            "${root}/resources/quorlend_logo.png")
 resource_bytes=0
 for resource in "${resources[@]}"; do

@@ -3,37 +3,18 @@
 #include "MainScreenBackdrop.h"
 #include "MainScreenLayout.h"
 
-#include "BinaryData.h"
 #include "CsvFileWriter.h"
+#include "EmbeddedAssets.h"
 #include "FrameRateOption.h"
+#include "ManualLocation.h"
 #include "NumberText.h"
 #include "Timecode.h"
-
-#if JUCE_LINUX || JUCE_BSD
-    #include <ft2build.h>
-    #include FT_FREETYPE_H
-#endif
-
-#if JUCE_LINUX
-    #include <sys/mman.h>
-    #include <unistd.h>
-#endif
-
-// The framework decodes PNG with the system's libpng when it is built without its own copy.
-#if ! JUCE_INCLUDE_PNGLIB_CODE && __has_include(<png.h>)
-    #include <png.h>
-    #define BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG 1
-#else
-    #define BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG 0
-#endif
 
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <optional>
 #include <utility>
-#include <vector>
 
 namespace brevicue
 {
@@ -107,133 +88,6 @@ juce::Colour stepperArrowColour()
     return theme::textMuted.brighter (0.18f);
 }
 
-juce::File firstExistingFile (std::initializer_list<juce::File> candidates)
-{
-    for (const auto& candidate : candidates)
-        if (candidate.existsAsFile())
-            return candidate;
-
-    return {};
-}
-
-/** The file of the running program. On Linux the framework derives it from argv[0], which is a bare
-    name when the program was started through PATH, as a desktop entry starts it; the kernel's link
-    to the running image names the real file however the program was called. */
-juce::File getRunningExecutableFile()
-{
-#if JUCE_LINUX
-    const auto image = juce::File ("/proc/self/exe").getLinkedTarget();
-    if (image.existsAsFile())
-        return image;
-#endif
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-}
-
-/** Hands the resident pages of read-only embedded data back to the system once the framework has
-    made its own copy: the embedded fonts are read once, when their typefaces are made, and would
-    otherwise stay resident (786 KiB) for the life of the program. Page-out never discards data:
-    the pages come back from the executable file should anything read them again. */
-void releaseResidentPages ([[maybe_unused]] const void* data, [[maybe_unused]] size_t size)
-{
-#if JUCE_LINUX && defined(MADV_PAGEOUT)
-    const auto pageSize = static_cast<std::uintptr_t> (sysconf (_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t> (data);
-    const auto firstWholePage = (begin + pageSize - 1) / pageSize * pageSize;
-    const auto endOfLastWholePage = (begin + size) / pageSize * pageSize;
-
-    if (endOfLastWholePage > firstWholePage)
-        madvise (reinterpret_cast<void*> (firstWholePage), endOfLastWholePage - firstWholePage, MADV_PAGEOUT);
-#endif
-}
-
-/** Whether FreeType can open the bytes as a font face. The framework's FreeType typeface (JUCE 7
-    on Linux) dereferences a null face when FreeType rejects the bytes, so they are tried here
-    first, the same way. */
-bool freeTypeReadsFont ([[maybe_unused]] const void* data, [[maybe_unused]] size_t size)
-{
-#if JUCE_LINUX || JUCE_BSD
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType (&library) != 0)
-        return false;
-
-    FT_Face face = nullptr;
-    const auto opened = size <= static_cast<size_t> (std::numeric_limits<FT_Long>::max()) &&
-                        FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data),
-                                            static_cast<FT_Long> (size), 0, &face) == 0;
-    if (face != nullptr)
-        FT_Done_Face (face);
-
-    FT_Done_FreeType (library);
-    return opened;
-#else
-    return true;
-#endif
-}
-
-#if BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG
-/** Decodes an 8-bit PNG with alpha straight into an ARGB image with libpng's simplified reader,
-    whose error handling is self-contained: built against the system's libpng, the framework's
-    decoder returns from libpng's error handler instead of leaving it, which crashes on a damaged
-    image. One decode both checks and reads the bytes. The pixels are those of the framework's
-    decoder: premultiplied, no gamma conversion (a file without a gamma chunk of its own is read
-    as sRGB). Anything else (no alpha, 16 bits) is checked here and then read by the framework.
-    Returns the image, or nullopt for bytes that are not a whole PNG. */
-std::optional<juce::Image> decodePngWithLibpng (const void* data, size_t size)
-{
-    constexpr png_uint_32 largestSide = 16384;
-    png_image png {};
-    png.version = PNG_IMAGE_VERSION;
-
-    if (png_image_begin_read_from_memory (&png, data, size) == 0)
-        return std::nullopt;
-
-    if (png.width == 0 || png.height == 0 || png.width > largestSide || png.height > largestSide)
-    {
-        png_image_free (&png);
-        return std::nullopt;
-    }
-
-    const auto eightBitWithAlpha =
-        (png.format & PNG_FORMAT_FLAG_ALPHA) != 0 && (png.format & PNG_FORMAT_FLAG_LINEAR) == 0;
-
-    if (! eightBitWithAlpha)
-    {
-        // Checked in a buffer of its own; the caller lets the framework read it.
-        png.format = PNG_FORMAT_RGBA;
-        std::vector<png_byte> pixels (PNG_IMAGE_SIZE (png));
-        const auto decoded = png_image_finish_read (&png, nullptr, pixels.data(), 0, nullptr) != 0;
-        png_image_free (&png);
-        return decoded ? std::optional<juce::Image> (juce::Image()) : std::nullopt;
-    }
-
-    #if JUCE_BIG_ENDIAN
-    png.format = PNG_FORMAT_ARGB;
-    #else
-    png.format = PNG_FORMAT_BGRA; // the byte order of PixelARGB in memory
-    #endif
-
-    juce::Image image (juce::Image::ARGB, static_cast<int> (png.width), static_cast<int> (png.height), false);
-    juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
-
-    if (bitmap.pixelStride != 4 ||
-        png_image_finish_read (&png, nullptr, bitmap.data, static_cast<png_int_32> (bitmap.lineStride),
-                               nullptr) == 0)
-    {
-        png_image_free (&png);
-        return std::nullopt;
-    }
-
-    for (int y = 0; y < bitmap.height; ++y)
-    {
-        auto* pixel = reinterpret_cast<juce::PixelARGB*> (bitmap.getLinePointer (y));
-        for (int x = 0; x < bitmap.width; ++x)
-            pixel[x].premultiply();
-    }
-
-    return image;
-}
-#endif
-
 /** The header title and the time difference draw in their own numeric face; the look-and-feel's
     label rule would otherwise turn them into bold heading text. */
 void keepOwnFont (juce::Label& label)
@@ -244,80 +98,12 @@ void keepOwnFont (juce::Label& label)
 
 namespace detail
 {
-juce::File findManualFileFrom (const juce::File& applicationFile, const juce::File& executableFile)
-{
-    const auto manualName = "brevicue_manual.html";
-    return firstExistingFile (
-        { applicationFile.getChildFile ("Contents").getChildFile ("Resources").getChildFile (manualName),
-          executableFile.getParentDirectory()
-              .getParentDirectory()
-              .getChildFile ("Resources")
-              .getChildFile (manualName) });
-}
-
 juce::File withCsvExtension (const juce::File& chosen)
 {
     return chosen.hasFileExtension ("csv") ? chosen : chosen.withFileExtension (".csv");
 }
 
-juce::Typeface::Ptr loadEmbeddedTypeface (const void* data, size_t size)
-{
-    if (data == nullptr || size == 0 || ! freeTypeReadsFont (data, size))
-        return {};
-
-    return juce::Typeface::createSystemTypefaceFor (data, size);
-}
-
-juce::Image loadEmbeddedPng (const void* data, size_t size)
-{
-    if (data == nullptr || size == 0)
-        return {};
-
-    juce::MemoryInputStream stream (data, size, false);
-    juce::PNGImageFormat png;
-
-    if (! png.canUnderstand (stream))
-        return {};
-
-#if BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG
-    const auto decoded = decodePngWithLibpng (data, size);
-    if (! decoded.has_value())
-        return {};
-    if (decoded->isValid())
-        return *decoded;
-#endif
-
-    stream.setPosition (0);
-    return png.decodeImage (stream);
-}
 } // namespace detail
-
-//==============================================================================
-MainComponent::DesktopServices MainComponent::DesktopServices::system()
-{
-    DesktopServices services;
-
-    services.showWarning = [] (const juce::String& title, const juce::String& message)
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {},
-                                                nullptr, nullptr);
-    };
-
-    services.askOkCancel = [] (const juce::String& title, const juce::String& message,
-                               const juce::String& confirmButtonText, std::function<void (bool)> onAnswer)
-    {
-        juce::AlertWindow::showOkCancelBox (
-            juce::MessageBoxIconType::WarningIcon, title, message, confirmButtonText, "Cancel", nullptr,
-            juce::ModalCallbackFunction::create ([onAnswer] (int result) { onAnswer (result != 0); }));
-    };
-
-    services.findManual = [] { return MainComponent::findPackagedManualFile(); };
-
-    services.openDocument = [] (const juce::File& document)
-    { return juce::Process::openDocument (document.getFullPathName(), {}); };
-
-    return services;
-}
 
 //==============================================================================
 MainComponent::MainComponent()
@@ -339,20 +125,10 @@ MainComponent::MainComponent()
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
 
-    uiTypeface = detail::loadEmbeddedTypeface (BinaryData::InterVariable_ttf,
-                                               static_cast<size_t> (BinaryData::InterVariable_ttfSize));
-    numericTypeface = detail::loadEmbeddedTypeface (BinaryData::JetBrainsMono_ttf,
-                                                    static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
-
-    releaseResidentPages (BinaryData::InterVariable_ttf,
-                          static_cast<size_t> (BinaryData::InterVariable_ttfSize));
-    releaseResidentPages (BinaryData::JetBrainsMono_ttf,
-                          static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
-
-    if (uiTypeface != nullptr)
-        lookAndFeel.setDefaultSansSerifTypeface (uiTypeface);
-    if (numericTypeface != nullptr)
-        lookAndFeel.setNumericTypeface (numericTypeface);
+    const auto faces = loadEmbeddedFaces();
+    uiTypeface = faces.ui;
+    numericTypeface = faces.numeric;
+    lookAndFeel.useEmbeddedFaces (faces);
 
     // The framework resolves a font that names no typeface object (the UI face, and the numeric
     // face asked for by family name) through the default look-and-feel only, so the embedded faces
@@ -360,8 +136,7 @@ MainComponent::MainComponent()
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     juce::Typeface::clearTypefaceCache();
 
-    logoImage = detail::loadEmbeddedPng (BinaryData::quorlend_logo_png,
-                                         static_cast<size_t> (BinaryData::quorlend_logo_pngSize));
+    logoImage = loadEmbeddedWordmark();
     logoComponent.setImage (logoImage, juce::RectanglePlacement (juce::RectanglePlacement::xLeft |
                                                                  juce::RectanglePlacement::yMid |
                                                                  juce::RectanglePlacement::onlyReduceInSize));
@@ -822,8 +597,7 @@ void MainComponent::writeCsvExport (const juce::File& file)
 
 juce::File MainComponent::findPackagedManualFile()
 {
-    return detail::findManualFileFrom (juce::File::getSpecialLocation (juce::File::currentApplicationFile),
-                                       getRunningExecutableFile());
+    return findPackagedManual();
 }
 
 void MainComponent::openManual()
@@ -836,8 +610,14 @@ void MainComponent::openManual()
         return;
     }
 
-    if (! desktopServices.openDocument (manual))
-        desktopServices.showWarning ("Help", "The user manual could not be opened in the default browser.");
+    desktopServices.openDocument (
+        manual,
+        [safeThis = juce::Component::SafePointer<MainComponent> (this)] (bool opened)
+        {
+            if (! opened && safeThis != nullptr)
+                safeThis->desktopServices.showWarning (
+                    "Help", "The user manual could not be opened in the default browser.");
+        });
 }
 
 //==============================================================================

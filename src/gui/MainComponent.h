@@ -1,7 +1,9 @@
 #pragma once
 
 #include "AppState.h"
+#include "DesktopServices.h"
 #include "FieldBinding.h"
+#include "KeyboardFocusOutline.h"
 #include "ModeSelectorComponent.h"
 #include "ResultBoxComponent.h"
 #include "SegmentListComponent.h"
@@ -17,18 +19,8 @@ namespace brevicue
 
 namespace detail
 {
-/** The manual inside an application bundle, or in Resources/ beside the executable's folder;
-    an empty File when neither exists as a file. */
-juce::File findManualFileFrom (const juce::File& applicationFile, const juce::File& executableFile);
-
 /** The name the export writes to: ".csv" is added, or replaces another extension. */
 juce::File withCsvExtension (const juce::File& chosen);
-
-/** A typeface made from the bytes of a font file; null when they are no font that can be read. */
-juce::Typeface::Ptr loadEmbeddedTypeface (const void* data, size_t size);
-
-/** An image decoded from the bytes of a PNG file; invalid when they are no PNG that decodes. */
-juce::Image loadEmbeddedPng (const void* data, size_t size);
 } // namespace detail
 
 /** The application's one screen: owns the state, the look-and-feel, the three panels and every
@@ -37,19 +29,7 @@ juce::Image loadEmbeddedPng (const void* data, size_t size);
 class MainComponent : public juce::Component, private juce::ChangeListener
 {
 public:
-    /** How the screen reaches the desktop beyond its own window. The defaults talk to the system;
-        tests put recording stand-ins in their place. */
-    struct DesktopServices
-    {
-        std::function<void (const juce::String& title, const juce::String& message)> showWarning;
-        std::function<void (const juce::String& title, const juce::String& message,
-                            const juce::String& confirmButtonText, std::function<void (bool confirmed)>)>
-            askOkCancel;
-        std::function<juce::File()> findManual;
-        std::function<bool (const juce::File& document)> openDocument;
-
-        static DesktopServices system();
-    };
+    using DesktopServices = brevicue::DesktopServices;
 
     MainComponent();
     ~MainComponent() override;
@@ -146,6 +126,7 @@ private:
     juce::TextButton musicalModeButton;
     std::unique_ptr<juce::FileChooser> fileChooser;
     DesktopServices desktopServices;
+    KeyboardFocusOutline keyboardFocusOutline { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

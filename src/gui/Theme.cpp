@@ -69,10 +69,31 @@ juce::Rectangle<float> comboBoxArrowArea (int width, int height)
 {
     return { (float) (width - 20), (float) (height / 2 - 2), 8.0f, 5.0f };
 }
+
+juce::LookAndFeel_V4::ColourScheme paletteColourScheme()
+{
+    return { card,         // window background
+             input,        // widget background
+             card,         // menu background
+             border,       // outline
+             text,         // default text
+             accentStrong, // default fill
+             text,         // highlighted text
+             accent,       // highlighted fill
+             text };       // menu text
+}
+
+juce::Rectangle<float> alertIconArea (juce::Rectangle<int> boxBounds)
+{
+    // The framework lays the text out 80 pixels from the box's left edge, 30 from its top.
+    return juce::Rectangle<float> (20.0f, 30.0f, 44.0f, 40.0f)
+        .withY (juce::jmin (30.0f, (float) boxBounds.getHeight() / 2.0f - 20.0f));
+}
 } // namespace detail
 
 //==============================================================================
 AppLookAndFeel::AppLookAndFeel()
+    : LookAndFeel_V4 (detail::paletteColourScheme())
 {
     setColour (juce::ResizableWindow::backgroundColourId, background);
     setColour (juce::TextButton::buttonColourId, card);
@@ -90,11 +111,40 @@ AppLookAndFeel::AppLookAndFeel()
     setColour (juce::PopupMenu::highlightedTextColourId, text);
     setColour (juce::Label::textColourId, text);
     setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+
+    // The pieces the screens do not colour themselves.
+    setColour (juce::ScrollBar::thumbColourId, textDim);
+    setColour (juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
+    setColour (juce::AlertWindow::backgroundColourId, card);
+    setColour (juce::AlertWindow::textColourId, text);
+    setColour (juce::AlertWindow::outlineColourId, border);
+    setColour (juce::TooltipWindow::backgroundColourId, cardElevated);
+    setColour (juce::TooltipWindow::textColourId, text);
+    setColour (juce::TooltipWindow::outlineColourId, border);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, accent);
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, text);
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, text);
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, input);
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, text);
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, textDim);
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, input);
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, text);
+    setColour (juce::FileChooserDialogBox::titleTextColourId, text);
 }
 
 void AppLookAndFeel::setNumericTypeface (juce::Typeface::Ptr typeface)
 {
     numericTypeface = std::move (typeface);
+}
+
+void AppLookAndFeel::useEmbeddedFaces (const EmbeddedFaces& faces)
+{
+    embeddedFaces = faces;
+
+    if (faces.ui != nullptr)
+        setDefaultSansSerifTypeface (faces.ui);
+    if (faces.numeric != nullptr)
+        setNumericTypeface (faces.numeric);
 }
 
 juce::Font AppLookAndFeel::numericUiFont (float height, juce::Font::FontStyleFlags style) const
@@ -208,13 +258,68 @@ juce::Font AppLookAndFeel::getLabelFont (juce::Label& label)
     return headingFont (juce::jmax (12.5f, label.getFont().getHeight()), juce::Font::bold);
 }
 
+void AppLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                   juce::TextLayout& textLayout)
+{
+    const auto bounds = alert.getLocalBounds();
+    const auto cornerRadius = 6.0f;
+
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerRadius);
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.toFloat().reduced (0.5f), cornerRadius, 1.0f);
+
+    // The framework sizes the box for its text 80 pixels in from the left when there is an icon.
+    auto textLeft = bounds.getX() + 1;
+
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto icon = detail::alertIconArea (bounds);
+        const auto isWarning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
+
+        juce::Path shape;
+        if (isWarning)
+            shape.addTriangle (icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
+                               icon.getBottom());
+        else
+            shape.addEllipse (icon.withSizeKeepingCentre (icon.getHeight(), icon.getHeight()));
+
+        shape = shape.createPathWithRoundedCorners (4.0f);
+        g.setColour (isWarning ? warning : accentGlow);
+        g.fillPath (shape);
+
+        const juce::String mark {
+            isWarning ? "!" : (alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? "i" : "?")
+        };
+        g.setColour (background);
+        g.setFont (headingFont (icon.getHeight() * 0.62f, juce::Font::bold));
+        g.drawText (mark, icon.withTrimmedTop (icon.getHeight() * 0.22f), juce::Justification::centred,
+                    false);
+
+        textLeft += 80;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> textBounds (textLeft, 30, bounds.getWidth() - textLeft,
+                                           bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw (g, textBounds.toFloat());
+}
+
 juce::Typeface::Ptr AppLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    if (numericTypeface != nullptr && font.getTypefaceName() == numericFamilyName &&
-        font.getTypefaceStyle() == numericTypeface->getStyle())
-        return numericTypeface;
+    const auto pick =
+        [bold = font.isBold()] (const juce::Typeface::Ptr& boldFace, const juce::Typeface::Ptr& regularFace)
+    { return bold && boldFace != nullptr ? boldFace : regularFace; };
 
-    return LookAndFeel_V4::getTypefaceForFont (font);
+    const auto family = font.getTypefaceName();
+    juce::Typeface::Ptr face;
+
+    if (family == juce::Font::getDefaultSansSerifFontName())
+        face = pick (embeddedFaces.uiBold, embeddedFaces.ui);
+    else if (family == numericFamilyName)
+        face = pick (embeddedFaces.numericBold, numericTypeface);
+
+    return face != nullptr ? face : LookAndFeel_V4::getTypefaceForFont (font);
 }
 
 } // namespace brevicue::theme

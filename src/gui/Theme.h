@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmbeddedAssets.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace brevicue::theme
@@ -69,6 +71,13 @@ bool usesAccentGlowRing (juce::Colour buttonColour);
 
 /** The 8 x 5 box of a combo box's downward chevron. */
 juce::Rectangle<float> comboBoxArrowArea (int width, int height);
+
+/** The framework's colour scheme in the palette: the pieces no screen colours itself (scroll bars,
+    message boxes, the framework's own file browser, tool tips) look like the rest. */
+juce::LookAndFeel_V4::ColourScheme paletteColourScheme();
+
+/** Where a message box draws its icon: inside the box, in the strip left of its text. */
+juce::Rectangle<float> alertIconArea (juce::Rectangle<int> boxBounds);
 } // namespace detail
 
 class AppLookAndFeel : public juce::LookAndFeel_V4
@@ -77,6 +86,12 @@ public:
     AppLookAndFeel();
 
     void setNumericTypeface (juce::Typeface::Ptr typeface);
+
+    /** Installs the embedded faces: the regular UI face as the default sans-serif, the regular
+        numeric face as setNumericTypeface does, and the two bold faces for bold text of their
+        families. A null face is left out. */
+    void useEmbeddedFaces (const EmbeddedFaces& faces);
+    const EmbeddedFaces& getEmbeddedFaces() const noexcept { return embeddedFaces; }
     juce::Font numericUiFont (float height, juce::Font::FontStyleFlags style) const;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
@@ -90,13 +105,18 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     juce::Font getLabelFont (juce::Label&) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
 
-    /** Resolves "JetBrains Mono" by name to the embedded numeric typeface, for the case where this
-        look-and-feel resolves fonts for the application. */
+    /** Resolves each family and weight that the screens ask for to its embedded face, for the case
+        where this look-and-feel resolves fonts for the application: the default sans-serif to
+        Inter, "JetBrains Mono" to the numeric face, bold text to the bold face of its family. A
+        bold face that is missing falls back to the family's regular face. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
 private:
     juce::Typeface::Ptr numericTypeface;
+    EmbeddedFaces embeddedFaces;
 };
 
 } // namespace brevicue::theme

@@ -1,9 +1,9 @@
-// The main screen decodes two embedded typefaces and the wordmark once, at construction. Bytes
+// The main screen decodes four embedded typefaces and the wordmark once, at construction. Bytes
 // that are no font or no image must leave the typeface null and the image invalid, without a
 // crash, so that the screen falls back to the faces it asks for by name and draws no wordmark.
 
 #include "BinaryData.h"
-#include "MainComponent.h"
+#include "EmbeddedAssets.h"
 #include "Theme.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,10 @@ juce::MemoryBlock bytesOf (const void* data, int size)
 std::vector<std::pair<juce::String, juce::MemoryBlock>> spoiledFonts()
 {
     const auto font = bytesOf (BinaryData::JetBrainsMono_ttf, BinaryData::JetBrainsMono_ttfSize);
+    const auto boldUi = bytesOf (BinaryData::InterBold_otf, BinaryData::InterBold_otfSize);
     std::vector<std::pair<juce::String, juce::MemoryBlock>> cases;
+
+    cases.emplace_back ("the bold UI face's header alone", juce::MemoryBlock (boldUi.getData(), 12));
 
     cases.emplace_back ("the header alone", juce::MemoryBlock (font.getData(), 12));
     cases.emplace_back ("cut after the table directory", juce::MemoryBlock (font.getData(), 300));
@@ -50,29 +53,41 @@ std::vector<std::pair<juce::String, juce::MemoryBlock>> spoiledFonts()
     return cases;
 }
 
-TEST (EmbeddedResources, TheShippedFontsAndWordmarkDecode)
+TEST (EmbeddedResources, TheShippedFontsAndImagesDecode)
 {
-    const auto ui = detail::loadEmbeddedTypeface (BinaryData::InterVariable_ttf,
-                                                  static_cast<size_t> (BinaryData::InterVariable_ttfSize));
-    const auto numeric = detail::loadEmbeddedTypeface (
-        BinaryData::JetBrainsMono_ttf, static_cast<size_t> (BinaryData::JetBrainsMono_ttfSize));
-    ASSERT_NE (ui, nullptr);
-    ASSERT_NE (numeric, nullptr);
-    EXPECT_TRUE (ui->getName().startsWith ("Inter")) << ui->getName();
-    EXPECT_EQ (numeric->getName(), "JetBrains Mono");
+    const auto faces = loadEmbeddedFaces();
+    const struct
+    {
+        const char* what;
+        juce::Typeface::Ptr face;
+        const char* family;
+        const char* style;
+    } cases[] {
+        { "UI", faces.ui, "Inter", "Regular" },
+        { "UI bold", faces.uiBold, "Inter", "Bold" },
+        { "numeric", faces.numeric, "JetBrains Mono", "Regular" },
+        { "numeric bold", faces.numericBold, "JetBrains Mono", "Bold" },
+    };
 
-    const auto logo = detail::loadEmbeddedPng (BinaryData::quorlend_logo_png,
-                                               static_cast<size_t> (BinaryData::quorlend_logo_pngSize));
-    EXPECT_TRUE (logo.isValid());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_NE (c.face, nullptr);
+        EXPECT_EQ (c.face->getName(), c.family);
+        EXPECT_EQ (c.face->getStyle(), c.style);
+    }
+
+    EXPECT_TRUE (loadEmbeddedWordmark().isValid());
+    EXPECT_EQ (loadEmbeddedWindowIcon().getBounds(), juce::Rectangle<int> (128, 128));
 }
 
 TEST (EmbeddedResources, BytesThatAreNoFontGiveNoTypeface)
 {
     for (const auto& [what, bytes] : spoiledFonts())
-        EXPECT_EQ (detail::loadEmbeddedTypeface (bytes.getData(), bytes.getSize()), nullptr) << what;
+        EXPECT_EQ (loadEmbeddedTypeface (bytes.getData(), bytes.getSize()), nullptr) << what;
 
-    EXPECT_EQ (detail::loadEmbeddedTypeface (nullptr, 0), nullptr);
-    EXPECT_EQ (detail::loadEmbeddedTypeface (BinaryData::JetBrainsMono_ttf, 0), nullptr);
+    EXPECT_EQ (loadEmbeddedTypeface (nullptr, 0), nullptr);
+    EXPECT_EQ (loadEmbeddedTypeface (BinaryData::JetBrainsMono_ttf, 0), nullptr);
 }
 
 TEST (EmbeddedResources, BytesThatAreNoImageGiveAnInvalidImageThatDrawsNothing)
@@ -88,7 +103,7 @@ TEST (EmbeddedResources, BytesThatAreNoImageGiveAnInvalidImageThatDrawsNothing)
     for (const juce::MemoryBlock* bytes :
          { &headerOnly, &cutShort, &font, static_cast<const juce::MemoryBlock*> (&spoiled) })
     {
-        const auto image = detail::loadEmbeddedPng (bytes->getData(), bytes->getSize());
+        const auto image = loadEmbeddedPng (bytes->getData(), bytes->getSize());
         EXPECT_FALSE (image.isValid());
 
         juce::ImageComponent logo;
@@ -103,7 +118,7 @@ TEST (EmbeddedResources, BytesThatAreNoImageGiveAnInvalidImageThatDrawsNothing)
                 ASSERT_EQ (drawn.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
     }
 
-    EXPECT_FALSE (detail::loadEmbeddedPng (nullptr, 0).isValid());
+    EXPECT_FALSE (loadEmbeddedPng (nullptr, 0).isValid());
 }
 
 int countDifferentPixels (const juce::Image& a, const juce::Image& b)
@@ -157,7 +172,7 @@ TEST (EmbeddedResources, ImagesDecodeToTheFrameworkDecodersPixels)
         SCOPED_TRACE (c.name);
         juce::MemoryInputStream stream (c.bytes, false);
         const auto expected = juce::PNGImageFormat().decodeImage (stream);
-        const auto actual = detail::loadEmbeddedPng (c.bytes.getData(), c.bytes.getSize());
+        const auto actual = loadEmbeddedPng (c.bytes.getData(), c.bytes.getSize());
 
         ASSERT_TRUE (expected.isValid());
         ASSERT_TRUE (actual.isValid());

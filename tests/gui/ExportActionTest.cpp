@@ -1,4 +1,5 @@
 #include "MainComponentTestAccess.h"
+#include "ManualLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -191,9 +192,31 @@ TEST_F (ExportAndHelp, HelpReportsAManualThatCannotBeOpened)
     EXPECT_EQ (desktop.warnings[0].text, "The user manual could not be opened in the default browser.");
 }
 
+TEST_F (ExportAndHelp, HelpReportsAFailedOpenerOnlyOnceItHasAnswered)
+{
+    desktop.manualToFind = folder.getChildFile ("brevicue_manual.html");
+    ASSERT_TRUE (desktop.manualToFind.replaceWithText ("<html></html>"));
+    desktop.openerAnswersLater = true;
+
+    access.openManual();
+    ASSERT_EQ (desktop.openedDocuments.size(), 1u);
+    EXPECT_TRUE (desktop.warnings.empty()) << "the screen does not wait for the opener";
+
+    std::exchange (desktop.pendingOpening, nullptr) (false);
+    ASSERT_EQ (desktop.warnings.size(), 1u);
+    EXPECT_EQ (desktop.warnings[0].text, "The user manual could not be opened in the default browser.");
+
+    // An opener that answers after the screen has gone reports nothing.
+    access.openManual();
+    auto lateAnswer = std::exchange (desktop.pendingOpening, nullptr);
+    component.reset();
+    lateAnswer (false);
+    EXPECT_EQ (desktop.warnings.size(), 1u);
+}
+
 TEST_F (ExportAndHelp, TheManualIsLookedForInTheBundleFirstThenBesideTheExecutablesFolder)
 {
-    using brevicue::detail::findManualFileFrom;
+    using brevicue::findManualFileFrom;
 
     const auto bundle = folder.getChildFile ("Brevicue.app");
     const auto bundleManual = bundle.getChildFile ("Contents/Resources/brevicue_manual.html");

@@ -247,18 +247,36 @@ TEST (MainComponentLayout, TitleAndTimeDifferenceKeepTheirNumericFaceWhileCaptio
     }
 }
 
-TEST (MainComponentLayout, TheEmbeddedFacesReachLabelsAndEditorsWhileTheScreenExists)
+TEST (MainComponentLayout, BoldCaptionsBoldNumbersAndPlainNumbersDrawInThreeEmbeddedFaces)
 {
     {
         MainComponent component;
         MainComponentTestAccess access { component };
+        auto& lookAndFeel = access.lookAndFeel();
+        const auto& embedded = lookAndFeel.getEmbeddedFaces();
         ASSERT_NE (access.uiTypeface(), nullptr);
         ASSERT_NE (access.numericTypeface(), nullptr);
-        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &access.lookAndFeel());
+        ASSERT_NE (embedded.uiBold, nullptr);
+        ASSERT_NE (embedded.numericBold, nullptr);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &lookAndFeel);
 
-        const auto caption = access.lookAndFeel().getLabelFont (access.startLabel());
-        EXPECT_EQ (caption.getTypefacePtr(), access.uiTypeface());
-        EXPECT_EQ (access.startEditor().getFont().getTypefacePtr(), access.numericTypeface());
+        const auto boldCaption = lookAndFeel.getLabelFont (access.startLabel()).getTypefacePtr();
+        const auto boldNumber = lookAndFeel.getLabelFont (access.timeDifferenceValue()).getTypefacePtr();
+        const auto plainNumber = access.startEditor().getFont().getTypefacePtr();
+        const auto plainButtonText =
+            lookAndFeel.getTextButtonFont (access.helpButton(), access.helpButton().getHeight())
+                .getTypefacePtr();
+
+        // The very objects made from the embedded bytes, not faces the system happens to have.
+        EXPECT_EQ (boldCaption, embedded.uiBold);
+        EXPECT_EQ (boldNumber, embedded.numericBold);
+        EXPECT_EQ (plainNumber, access.numericTypeface());
+        EXPECT_EQ (plainButtonText, access.uiTypeface());
+        EXPECT_NE (boldCaption, plainNumber);
+        EXPECT_NE (boldCaption, boldNumber);
+        EXPECT_NE (boldNumber, plainNumber);
+        EXPECT_EQ (boldCaption->getStyle(), "Bold");
+        EXPECT_EQ (boldNumber->getStyle(), "Bold");
         EXPECT_TRUE (access.logoComponent().getImage().isValid());
     }
 

@@ -1,4 +1,5 @@
 #include "Theme.h"
+#include "MainComponentTestAccess.h"
 #include "PanelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -321,5 +322,141 @@ TEST_F (AppLookAndFeelTest, ComboBoxTextIsCentredInsideTheArrowlessArea)
     EXPECT_NEAR (label.getFont().getHeight(), 14.88f, 1.0e-4f);
 }
 
+} // namespace
+} // namespace brevicue
+
+//==============================================================================
+namespace brevicue
+{
+namespace
+{
+/** How much of an image the text colour covers: the sum of its alpha over all pixels. */
+double inkOf (const juce::String& text, const juce::Font& font)
+{
+    juce::Image image (juce::Image::ARGB, 420, 60, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawText (text, image.getBounds(), juce::Justification::centredLeft, false);
+    }
+
+    double ink = 0.0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ink += image.getPixelAt (x, y).getAlpha();
+
+    return ink;
+}
+
+TEST (EmbeddedBoldFaces, BoldTextIsDrawnHeavierThanPlainTextInBothFamilies)
+{
+    test::PanelSnapshotWriter writer; // makes the embedded faces the ones fonts resolve to
+
+    const auto headingPlain = inkOf ("TIME DIFFERENCE", theme::headingFont (20.0f, juce::Font::plain));
+    const auto headingBold = inkOf ("TIME DIFFERENCE", theme::headingFont (20.0f, juce::Font::bold));
+    const auto numberPlain = inkOf ("00:01:23:12", theme::numericFont (24.0f, juce::Font::plain));
+    const auto numberBold = inkOf ("00:01:23:12", theme::numericFont (24.0f, juce::Font::bold));
+
+    EXPECT_GT (headingPlain, 0.0);
+    EXPECT_GT (numberPlain, 0.0);
+    EXPECT_GT (headingBold, headingPlain * 1.2);
+    EXPECT_GT (numberBold, numberPlain * 1.2);
+}
+
+TEST (EmbeddedBoldFaces, AMissingBoldFaceFallsBackToTheRegularFaceOfItsFamily)
+{
+    auto faces = loadEmbeddedFaces();
+    ASSERT_NE (faces.ui, nullptr);
+    ASSERT_NE (faces.numeric, nullptr);
+    faces.uiBold = nullptr; // as loadEmbeddedFaces leaves a face whose bytes are damaged
+    faces.numericBold = nullptr;
+
+    theme::AppLookAndFeel lookAndFeel;
+    lookAndFeel.useEmbeddedFaces (faces);
+
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (theme::headingFont (14.0f, juce::Font::bold)), faces.ui);
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (theme::numericFont (14.0f, juce::Font::bold)), faces.numeric);
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (lookAndFeel.numericUiFont (14.0f, juce::Font::bold)),
+               faces.numeric);
+}
+
+//==============================================================================
+/** The colours of the framework's own dark scheme that the themed pieces must not show. */
+bool isFrameworkSchemeColour (juce::Colour colour)
+{
+    const auto scheme = juce::LookAndFeel_V4::getDarkColourScheme();
+
+    for (const auto ui : { juce::LookAndFeel_V4::ColourScheme::windowBackground,
+                           juce::LookAndFeel_V4::ColourScheme::widgetBackground,
+                           juce::LookAndFeel_V4::ColourScheme::defaultFill })
+        if (colour == scheme.getUIColour (ui))
+            return true;
+
+    return false;
+}
+
+int countFrameworkSchemePixels (const juce::Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (isFrameworkSchemeColour (image.getPixelAt (x, y)))
+                ++count;
+    return count;
+}
+
+class NumberedRows final : public juce::ListBoxModel
+{
+public:
+    int getNumRows() override { return 40; }
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool) override
+    {
+        g.setColour (theme::text);
+        g.drawText (juce::String (row), 0, 0, width, height, juce::Justification::centredLeft);
+    }
+};
+
+TEST (ThemedFrameworkPieces, ScrollBarsFileBrowserAndMessageBoxesShowNoDefaultSchemeColour)
+{
+    // A message box is a window of its own: the display is opened first, so that its errors can be
+    // caught.
+    juce::Desktop::getInstance().getDisplays();
+    test::allowDesktopWindowsWithoutAWindowManager();
+    test::PanelSnapshotWriter writer;
+
+    NumberedRows rows;
+    juce::ListBox list ({}, &rows);
+    list.setSize (220, 200);
+    list.updateContent();
+    ASSERT_TRUE (list.getVerticalScrollBar().isVisible());
+    const auto listImage = writer.render (list);
+    test::PanelSnapshotWriter::writePng (listImage, "themed-scroll-bar");
+    EXPECT_EQ (countFrameworkSchemePixels (listImage), 0);
+
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode |
+                                            juce::FileBrowserComponent::canSelectFiles,
+                                        juce::File (BREVICUE_SOURCE_DIR), nullptr, nullptr);
+    browser.setSize (600, 400);
+    const auto browserImage = writer.render (browser);
+    test::PanelSnapshotWriter::writePng (browserImage, "themed-file-browser");
+    EXPECT_EQ (countFrameworkSchemePixels (browserImage), 0);
+
+    juce::AlertWindow box ("Help", "The user manual could not be opened in the default browser.",
+                           juce::MessageBoxIconType::WarningIcon);
+    box.addButton ("OK", 1);
+    const auto boxImage = writer.render (box, 0);
+    test::PanelSnapshotWriter::writePng (boxImage, "themed-message-box");
+    EXPECT_EQ (countFrameworkSchemePixels (boxImage), 0);
+}
+
+TEST (ThemedFrameworkPieces, TheMessageBoxIconLiesInsideTheBoxLeftOfTheText)
+{
+    const juce::Rectangle<int> box (0, 0, 420, 150);
+    const auto icon = theme::detail::alertIconArea (box);
+
+    EXPECT_TRUE (box.toFloat().reduced (8.0f).contains (icon)) << icon.toString();
+    EXPECT_LE (icon.getRight(), 80.0f) << "the text starts 80 pixels in";
+}
 } // namespace
 } // namespace brevicue

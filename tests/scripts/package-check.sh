@@ -138,6 +138,9 @@ check "deb: Help opens the installed manual (Brevicue started through PATH)" \
 check "tree: Help opens the installed manual (brevicue command started through PATH)" \
     run_installed "${tree}/bin" "${tree}/Resources/brevicue_manual.html" brevicue
 
+check "tree: Help reports an opener that fails" run_installed "${tree}/bin" --opener-fails brevicue
+check "tree: Help reports that no opener exists" run_installed "${tree}/bin" --no-opener brevicue
+
 rm "${root}/opt/brevicue/Resources/brevicue_manual.html"
 check "deb: Help reports a missing manual" run_installed "${root}/opt/brevicue/bin" --missing Brevicue
 

@@ -64,6 +64,7 @@ struct MainComponentTestAccess
     SegmentListComponent& segmentList() { return component.segmentList; }
     juce::Viewport& resultViewport() { return component.resultViewport; }
     ResultBoxComponent& resultBox() { return component.resultBox; }
+    KeyboardFocusOutline& keyboardFocusOutline() { return component.keyboardFocusOutline; }
 
     /** Every child that the layout places, by its member name. */
     std::vector<std::pair<juce::String, juce::Component*>> placedMembers()
@@ -158,6 +159,8 @@ struct RecordingDesktop
     std::function<void (bool)> pendingAnswer;
     juce::File manualToFind;
     bool openingSucceeds = true;
+    bool openerAnswersLater = false; // the opener's answer waits in pendingOpening
+    std::function<void (bool)> pendingOpening;
 
     MainComponent::DesktopServices services()
     {
@@ -172,10 +175,13 @@ struct RecordingDesktop
             pendingAnswer = std::move (onAnswer);
         };
         result.findManual = [this] { return manualToFind; };
-        result.openDocument = [this] (const juce::File& document)
+        result.openDocument = [this] (const juce::File& document, std::function<void (bool)> onDone)
         {
             openedDocuments.push_back (document);
-            return openingSucceeds;
+            if (openerAnswersLater)
+                pendingOpening = std::move (onDone);
+            else
+                onDone (openingSucceeds);
         };
         return result;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BinaryData.h"
+#include "EmbeddedAssets.h"
 #include "Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,24 +8,19 @@
 namespace brevicue::test
 {
 
-/** An AppLookAndFeel dressed as the main screen dresses it: the embedded UI face as the default
-    sans-serif and the embedded numeric face. */
+/** An AppLookAndFeel dressed as the main screen dresses it, with the four embedded faces. */
 class EmbeddedFacesLookAndFeel : public theme::AppLookAndFeel
 {
 public:
     EmbeddedFacesLookAndFeel()
-        : uiTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::InterVariable_ttf,
-                                                               (size_t) BinaryData::InterVariable_ttfSize))
-        , numericTypeface (juce::Typeface::createSystemTypefaceFor (
-              BinaryData::JetBrainsMono_ttf, (size_t) BinaryData::JetBrainsMono_ttfSize))
+        : faces (loadEmbeddedFaces())
+        , uiTypeface (faces.ui)
+        , numericTypeface (faces.numeric)
     {
-        if (uiTypeface != nullptr)
-            setDefaultSansSerifTypeface (uiTypeface);
-
-        if (numericTypeface != nullptr)
-            setNumericTypeface (numericTypeface);
+        useEmbeddedFaces (faces);
     }
 
+    EmbeddedFaces faces;
     juce::Typeface::Ptr uiTypeface, numericTypeface;
 };
 
