@@ -73,7 +73,8 @@ std::optional<Rational> parseFeet (const juce::String& text, int framesPerFoot, 
         hundredths = frames.fromFirstOccurrenceOf (".", false, false);
         frames = frames.upToFirstOccurrenceOf (".", false, false);
     }
-    if (! text.containsChar ('+') || ! isWholeNumberText (feet, 9) || ! isWholeNumberText (frames, 2) ||
+    if (! text.containsChar ('+') || ! isWholeNumberText (feet, 9) || frames.length() != 2 ||
+        ! isWholeNumberText (frames, 2) ||
         (text.containsChar ('.') && (hundredths.length() != 2 || ! isWholeNumberText (hundredths, 2))))
     {
         error = "not feet+frames (write 15+12 or 15+12.25)";
