@@ -41,6 +41,12 @@ void warn (const juce::String& message)
         writeError ("brevicue-cli: warning: " + message);
 }
 
+void hint (const juce::String& message)
+{
+    if (! warningsSilenced)
+        writeError ("brevicue-cli: hint: " + message);
+}
+
 void setWarningsSilenced (bool silenced)
 {
     warningsSilenced = silenced;
