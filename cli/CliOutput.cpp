@@ -55,6 +55,8 @@ void setWarningsSilenced (bool silenced)
 void writeOut (const juce::String& text)
 {
     std::cout << text.toStdString() << std::flush;
+    if (! std::cout)
+        failOutput ("cannot write the output (standard output closed or full)");
 }
 
 juce::String quoted (const juce::String& text)
