@@ -728,6 +728,7 @@ void rankAndKeep (const TempoSearchRequest& request, const Prepared& prepared,
                   TempoSearchResult& result)
 {
     std::vector<Ranked> heap;
+    heap.reserve (tempos.size());
     for (size_t i = 0; i < tempos.size(); ++i)
     {
         const auto& tally = tallies[i];
