@@ -25,7 +25,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 failed=()
 # target, largest input in bytes
-for entry in "timecode 256" "engine 512" "appstate 512"; do
+for entry in "timecode 256" "engine 512" "appstate 512" "timebase 256"; do
     read -r target max_len <<< "${entry}"
     corpus="${scratch}/${target}"
     mkdir -p "${corpus}"

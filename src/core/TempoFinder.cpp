@@ -1,0 +1,947 @@
+#include "TempoFinder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <type_traits>
+#include <unordered_set>
+
+namespace brevicue
+{
+namespace
+{
+/*  Exact integer form of the search. With Q the common denominator of the hit offsets D (frames)
+    and tolerances, L that of the bar, the grid offsets and the pickup, a tempo T = Tn / Td and
+    the error unit r = rn / rd, put
+
+        M = Tn * L * rd,   N = 60 * rn * Q * Td,   D' = D * Q,   g' = (P + u) * L.
+
+    Then a hit sits at y' = D' * M / N grid units after the start, and its error e = D - (P + u) * F
+    (F = 60 r / T frames per beat) is e = (D' * M - g' * N) / (Q * M). Every test below is a
+    comparison of 128-bit integers; every product is checked. */
+
+Int128 mul (Int128 a, Int128 b)
+{
+    Int128 result;
+    if (__builtin_mul_overflow (a, b, &result))
+        throw RationalOverflow();
+    return result;
+}
+
+Int128 add (Int128 a, Int128 b)
+{
+    Int128 result;
+    if (__builtin_add_overflow (a, b, &result))
+        throw RationalOverflow();
+    return result;
+}
+
+Int128 floorDiv (Int128 a, Int128 b)
+{
+    const auto quotient = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? quotient - 1 : quotient;
+}
+
+Int128 gcd128 (Int128 a, Int128 b)
+{
+    // Denominators only: positive.
+    while (b != 0)
+    {
+        const auto rest = a % b;
+        a = b;
+        b = rest;
+    }
+    return a;
+}
+
+Int128 lcm (Int128 a, Int128 b)
+{
+    const auto divisor = gcd128 (a, b);
+    return mul (a / divisor, b);
+}
+
+Int128 absolute (Int128 value)
+{
+    return value < 0 ? -value : value;
+}
+
+struct Tempo
+{
+    Int128 m, n;
+};
+
+/** One grid in the walk's integer type. */
+template <typename Int>
+struct GridUnits
+{
+    std::vector<Int> offsets;
+    Int barUnits = 1, pickupUnits = 0;
+};
+
+/** A tempo's M and N in the walk's integer type. */
+template <typename Int>
+struct TempoUnits
+{
+    Int m = 1, n = 1;
+};
+
+struct PreparedHit
+{
+    int index = 0;
+    bool beforeStart = false;
+    bool counted = false;
+    Int128 d = 0, tol = 0, weight = 0;
+    size_t grid = 0;
+};
+
+struct Prepared
+{
+    TimeBase timeBase = *TimeBase::forRate ("24");
+    Rational rate, bar, pickup, step;
+    Int128 q = 1, l = 1, weightScale = 1;
+    Int128 rn = 1, rd = 1;
+    Int128 barUnits = 1, pickupUnits = 0;
+    std::vector<GridUnits<Int128>> gridUnits; // per distinct grid
+    std::vector<PreparedHit> hits;
+    int counted = 0;
+
+    Tempo tempo (Int128 tn, Int128 td) const
+    {
+        return { mul (mul (tn, l), rd), mul (mul (mul (60, rn), q), td) };
+    }
+
+    /** The tempo of M and N: T = M * 60 rn Q / (N * L rd). */
+    Rational bpmOf (const Tempo& tempo) const
+    {
+        return Rational (mul (mul (mul (tempo.m, 60), rn), q), mul (mul (tempo.n, l), rd));
+    }
+};
+
+/** Multiplication and addition in the walk's integer type: checked in 128 bits; plain in 64 bits,
+    which is only chosen once the request's largest values are known to fit (see fitsInSixtyFourBits). */
+inline Int128 mulOf (Int128 a, Int128 b)
+{
+    return mul (a, b);
+}
+
+inline Int128 addOf (Int128 a, Int128 b)
+{
+    return add (a, b);
+}
+
+inline std::int64_t mulOf (std::int64_t a, std::int64_t b)
+{
+    return a * b;
+}
+
+inline std::int64_t addOf (std::int64_t a, std::int64_t b)
+{
+    return a + b;
+}
+
+template <typename Int>
+Int floorDivOf (Int a, Int b)
+{
+    const auto quotient = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? quotient - 1 : quotient;
+}
+
+/** The grid points of one hit, in grid units, walked in order. */
+template <typename Int>
+class BasicGridWalker
+{
+public:
+    BasicGridWalker (const GridUnits<Int>& units, Int hitFrames)
+        : grid (units)
+        , d (hitFrames)
+    {
+    }
+
+    Int value (Int atBar, size_t atIndex) const
+    {
+        return addOf (addOf (mulOf (atBar, grid.barUnits), grid.offsets[atIndex]), grid.pickupUnits);
+    }
+
+    /** Places `current` on the grid point >= -pickup nearest the hit at this tempo (an exact tie
+        goes to the earlier point), the hit lying `measured` frames after the start. */
+    void place (const TempoUnits<Int>& tempo, Int measured)
+    {
+        const auto x = mulOf (measured, tempo.m);
+        const auto z = x - mulOf (grid.pickupUnits, tempo.n);
+        const auto barSpan = mulOf (grid.barUnits, tempo.n);
+        bar = floorDivOf (z, barSpan);
+        const auto rest = z - bar * barSpan;
+        size_t low = 0, high = grid.offsets.size(); // find the last offset with offset * n <= rest
+        while (high - low > 1)
+        {
+            const auto middle = (low + high) / 2;
+            if (mulOf (grid.offsets[middle], tempo.n) <= rest)
+                low = middle;
+            else
+                high = middle;
+        }
+        index = low;
+        current = value (bar, index);
+        advanceNext();
+        if (current < 0 || mulOf (Int (2), x) > mulOf (current + next, tempo.n))
+            step();
+    }
+
+    /** Moves on while the hit lies past the midpoint to the next point. */
+    void follow (const TempoUnits<Int>& tempo)
+    {
+        const auto twiceX = mulOf (Int (2), mulOf (d, tempo.m));
+        while (twiceX > mulOf (current + next, tempo.n))
+            step();
+    }
+
+    /** Moves back one grid point. */
+    void stepBack()
+    {
+        next = current;
+        nextIndex = index;
+        nextBar = bar;
+        if (index == 0)
+        {
+            index = grid.offsets.size() - 1;
+            --bar;
+        }
+        else
+        {
+            --index;
+        }
+        current = value (bar, index);
+    }
+
+    void step()
+    {
+        index = nextIndex;
+        bar = nextBar;
+        current = next;
+        advanceNext();
+    }
+
+    Int current = 0, next = 0;
+
+private:
+    void advanceNext()
+    {
+        nextIndex = index + 1;
+        nextBar = bar;
+        if (nextIndex == grid.offsets.size())
+        {
+            nextIndex = 0;
+            ++nextBar;
+        }
+        next = value (nextBar, nextIndex);
+    }
+
+    const GridUnits<Int>& grid;
+    Int d;
+    Int bar = 0;
+    size_t index = 0, nextIndex = 0;
+    Int nextBar = 0;
+};
+
+/** The walk in checked 128-bit arithmetic, for everything outside the sweep's hot loop. */
+class GridWalker : public BasicGridWalker<Int128>
+{
+public:
+    GridWalker (const Prepared& p, const PreparedHit& h)
+        : BasicGridWalker<Int128> (p.gridUnits[h.grid], h.d)
+    {
+    }
+
+    void place (const Tempo& tempo, Int128 measured)
+    {
+        BasicGridWalker<Int128>::place ({ tempo.m, tempo.n }, measured);
+    }
+    void follow (const Tempo& tempo) { BasicGridWalker<Int128>::follow ({ tempo.m, tempo.n }); }
+};
+
+struct Tally
+{
+    Int128 score = 0;        // sum of weight * |error| in the scaled units
+    std::int64_t weight = 0; // sum of scaled weights (below 2^62)
+    std::uint64_t hashA = 0, hashB = 0;
+    int caught = 0;
+};
+
+std::uint64_t mix (std::uint64_t value)
+{
+    value += 0x9e3779b97f4a7c15ULL;
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+    return value ^ (value >> 31);
+}
+
+void addToSignature (Tally& tally, int hitIndex, Int128 point)
+{
+    const auto key = mix (static_cast<std::uint64_t> (hitIndex)) ^ static_cast<std::uint64_t> (point) ^
+                     (static_cast<std::uint64_t> (point >> 64) * 31);
+    tally.hashA += mix (key);
+    tally.hashB += mix (key ^ 0x5851f42d4c957f2dULL);
+}
+
+template <typename Int>
+void countHitOf (Tally& tally, int hitIndex, Int d, Int tol, Int weight, const TempoUnits<Int>& tempo,
+                 Int point)
+{
+    const auto error = mulOf (d, tempo.m) - mulOf (point, tempo.n);
+    const auto size = error < 0 ? -error : error;
+    if (size > mulOf (tol, tempo.m))
+        return;
+
+    tally.weight += static_cast<std::int64_t> (weight);
+    if constexpr (std::is_same_v<Int, Int128>)
+        tally.score = add (tally.score, mul (weight, size));
+    else
+        tally.score += static_cast<Int128> (weight) * static_cast<Int128> (size); // both below 2^62
+    ++tally.caught;
+    addToSignature (tally, hitIndex, static_cast<Int128> (point));
+}
+
+void countHit (Tally& tally, const PreparedHit& hit, const Tempo& tempo, Int128 point)
+{
+    countHitOf<Int128> (tally, hit.index, hit.d, hit.tol, hit.weight, { tempo.m, tempo.n }, point);
+}
+
+class StopPoll
+{
+public:
+    explicit StopPoll (const std::function<bool()>& f)
+        : shouldStop (f)
+    {
+    }
+    bool operator()()
+    {
+        if (stopped)
+            return true;
+        if (shouldStop && ++calls % 4096 == 0)
+            stopped = shouldStop();
+        return stopped;
+    }
+    bool now()
+    {
+        if (shouldStop && ! stopped)
+            stopped = shouldStop();
+        return stopped;
+    }
+    bool stopped = false;
+
+private:
+    const std::function<bool()>& shouldStop;
+    std::uint32_t calls = 0;
+};
+
+/** Whether every product of the sweep stays below 2^62 for these tempos, so that it may run in
+    plain 64-bit arithmetic: the hit times M, the grid points times N, the tolerances times M. */
+bool fitsInSixtyFourBits (const Prepared& prepared, const std::vector<Tempo>& tempos)
+{
+    try
+    {
+        Int128 largestM = 0, largestN = 0, largestD = 0, largestTolerance = 0, largestWeight = 0,
+               gridSpan = 0;
+        for (const auto& tempo : tempos)
+        {
+            largestM = std::max (largestM, tempo.m);
+            largestN = std::max (largestN, tempo.n);
+        }
+        for (const auto& hit : prepared.hits)
+            if (hit.counted)
+            {
+                largestD = std::max (largestD, hit.d);
+                largestTolerance = std::max (largestTolerance, hit.tol);
+                largestWeight = std::max (largestWeight, hit.weight);
+            }
+        for (const auto& grid : prepared.gridUnits)
+            gridSpan = std::max (gridSpan, add (grid.barUnits, absolute (grid.pickupUnits)));
+
+        const auto positions = add (mul (4, mul (largestD, largestM)), mul (mul (8, gridSpan), largestN));
+        const auto tolerances = mul (largestTolerance, largestM);
+        const Int128 limit = static_cast<Int128> (1) << 62;
+        return positions < limit && tolerances < limit && largestWeight < limit;
+    }
+    catch (const RationalOverflow&)
+    {
+        return false;
+    }
+}
+
+/** Sums of every counted hit over tempos in ascending order, each hit following its grid. */
+template <typename Int>
+std::vector<Tally> tallySweepingIn (const Prepared& prepared, const std::vector<Tempo>& tempos,
+                                    StopPoll& stop)
+{
+    std::vector<Tally> tallies (tempos.size());
+    if (tempos.empty())
+        return tallies;
+
+    std::vector<GridUnits<Int>> grids;
+    for (const auto& grid : prepared.gridUnits)
+    {
+        GridUnits<Int> units { {}, static_cast<Int> (grid.barUnits), static_cast<Int> (grid.pickupUnits) };
+        for (const auto offset : grid.offsets)
+            units.offsets.push_back (static_cast<Int> (offset));
+        grids.push_back (std::move (units));
+    }
+    const auto unitsAt = [&tempos] (size_t i) -> TempoUnits<Int> {
+        return { static_cast<Int> (tempos[i].m), static_cast<Int> (tempos[i].n) };
+    };
+
+    struct SweptHit
+    {
+        int index;
+        Int d, tol, weight;
+    };
+    std::vector<SweptHit> hits;
+    std::vector<BasicGridWalker<Int>> walkers;
+    for (const auto& hit : prepared.hits)
+    {
+        if (! hit.counted)
+            continue;
+        hits.push_back ({ hit.index, static_cast<Int> (hit.d), static_cast<Int> (hit.tol),
+                          static_cast<Int> (hit.weight) });
+        walkers.emplace_back (grids[hit.grid], static_cast<Int> (hit.d));
+        walkers.back().place (unitsAt (0), static_cast<Int> (hit.d));
+    }
+
+    for (size_t i = 0; i < tempos.size(); ++i)
+    {
+        const auto units = unitsAt (i);
+        for (size_t h = 0; h < hits.size(); ++h)
+        {
+            walkers[h].follow (units);
+            countHitOf (tallies[i], hits[h].index, hits[h].d, hits[h].tol, hits[h].weight, units,
+                        walkers[h].current);
+        }
+        if (stop())
+            break;
+    }
+    return tallies;
+}
+
+std::vector<Tally> tallySweeping (const Prepared& prepared, const std::vector<Tempo>& tempos, StopPoll& stop)
+{
+    if (fitsInSixtyFourBits (prepared, tempos))
+        return tallySweepingIn<std::int64_t> (prepared, tempos, stop);
+    return tallySweepingIn<Int128> (prepared, tempos, stop);
+}
+
+/** The same sums with every tempo placed on its own (the brute-force reference). */
+std::vector<Tally> tallyEach (const Prepared& prepared, const std::vector<Tempo>& tempos)
+{
+    std::vector<Tally> tallies (tempos.size());
+    for (size_t i = 0; i < tempos.size(); ++i)
+        for (const auto& hit : prepared.hits)
+            if (hit.counted)
+            {
+                GridWalker walker (prepared, hit);
+                walker.place (tempos[i], hit.d);
+                countHit (tallies[i], hit, tempos[i], walker.current);
+            }
+    return tallies;
+}
+
+int compareTempo (const Tempo& a, const Tempo& b)
+{
+    return Rational::compareFractions (a.m, a.n, b.m, b.n); // the tempo is M / N times a constant
+}
+
+/** Grid point of each counted caught hit (-1 where none): the landing signature. */
+std::vector<std::optional<Int128>> signatureOf (const Prepared& prepared, const Tempo& tempo)
+{
+    std::vector<std::optional<Int128>> signature (prepared.hits.size());
+    for (size_t i = 0; i < prepared.hits.size(); ++i)
+    {
+        const auto& hit = prepared.hits[i];
+        if (! hit.counted)
+            continue;
+        GridWalker walker (prepared, hit);
+        walker.place (tempo, hit.d);
+        const auto error = mul (hit.d, tempo.m) - mul (walker.current, tempo.n);
+        if (absolute (error) <= mul (hit.tol, tempo.m))
+            signature[i] = walker.current;
+    }
+    return signature;
+}
+
+bool isWithin (const std::vector<std::optional<Int128>>& smaller,
+               const std::vector<std::optional<Int128>>& larger)
+{
+    for (size_t i = 0; i < smaller.size(); ++i)
+        if (smaller[i] && smaller[i] != larger[i])
+            return false;
+    return true;
+}
+
+Rational gridUnitsToBeats (const Prepared& prepared, Int128 units)
+{
+    return Rational (units, prepared.l);
+}
+
+TempoCandidate describe (const TempoSearchRequest& request, const Prepared& prepared, const Rational& bpm)
+{
+    const auto tempo = prepared.tempo (bpm.numerator(), bpm.denominator());
+    TempoCandidate candidate;
+    candidate.bpm = bpm;
+    candidate.hitsCounted = prepared.counted;
+    Rational weightedErrors;
+
+    for (size_t i = 0; i < prepared.hits.size(); ++i)
+    {
+        const auto& hit = prepared.hits[i];
+        HitLanding landing;
+        landing.beforeStart = hit.beforeStart;
+        if (! hit.beforeStart)
+        {
+            GridWalker walker (prepared, hit);
+            walker.place (tempo, hit.d);
+            const auto error = mul (hit.d, tempo.m) - mul (walker.current, tempo.n);
+            const auto beats = gridUnitsToBeats (prepared, walker.current);
+            landing.positionBeats = beats - prepared.pickup;
+            landing.errorFrames = Rational (error, mul (prepared.q, tempo.m));
+            landing.caught = absolute (error) <= mul (hit.tol, tempo.m);
+            landing.beatSeconds = request.startSeconds + beats * Rational (60) / bpm;
+
+            if (hit.counted && landing.caught)
+            {
+                const auto& weight = request.hits[i].weight;
+                ++candidate.hitsCaught;
+                candidate.weightedScore += weight;
+                weightedErrors += weight * landing.errorFrames.abs();
+                candidate.maxAbsErrorFrames =
+                    std::max (candidate.maxAbsErrorFrames, landing.errorFrames.abs());
+            }
+        }
+        candidate.landings.push_back (landing);
+    }
+    if (! candidate.weightedScore.isZero())
+        candidate.meanAbsErrorFrames = weightedErrors / candidate.weightedScore;
+    return candidate;
+}
+
+juce::String prepare (const TempoSearchRequest& request, Prepared& prepared, juce::StringArray& warnings)
+{
+    const auto timeBase = TimeBase::forRate (request.rateLabel, request.clock);
+    if (! timeBase)
+        return "unknown frame rate \"" + request.rateLabel + "\" (one of: " + TimeBase::rateLabelList() + ")";
+    prepared.timeBase = *timeBase;
+
+    if (request.hits.empty())
+        return "no hits";
+    if (request.minBpm.sign() <= 0)
+        return "the lowest tempo must be above 0";
+    if (request.minBpm > request.maxBpm)
+        return "minimum above maximum";
+    if (request.maxBpm > Rational (999))
+        return "the highest tempo must be at most 999";
+    if (request.step.sign() < 0 || (! request.step.isZero() && request.step < Rational (1, 10000)))
+        return "the step must be 0 (exact) or at least 0.0001";
+    if (request.meterNumerator < 1 || request.meterNumerator > 64 || request.meterDenominator < 1 ||
+        request.meterDenominator > 64)
+        return "meter out of range";
+    if (request.beatUnit.sign() <= 0)
+        return "the beat must be longer than zero";
+    if (request.pickupBeats.sign() < 0)
+        return "the pickup must not be negative";
+    if (request.maxResults < 1 || request.minHits < 1)
+        return "results and minimum hits must be at least 1";
+
+    prepared.bar = beatsPerBar (request.meterNumerator, request.meterDenominator, request.beatUnit);
+    prepared.pickup = request.pickupBeats;
+    prepared.step = request.step;
+    prepared.rate = timeBase->errorUnit();
+    prepared.rn = prepared.rate.numerator();
+    prepared.rd = prepared.rate.denominator();
+
+    std::vector<const GridSpec*> grids { &request.grid };
+    for (const auto& hit : request.hits)
+        if (hit.grid)
+            grids.push_back (&*hit.grid);
+    for (const auto* grid : grids)
+        if (grid->beatsPerBar != prepared.bar)
+            return "grid \"" + grid->text + "\" was made for another bar length";
+
+    // Common denominators.
+    prepared.l = lcm (prepared.bar.denominator(), prepared.pickup.denominator());
+    for (const auto* grid : grids)
+        for (const auto& offset : grid->offsets)
+            prepared.l = lcm (prepared.l, offset.denominator());
+
+    std::vector<Rational> offsetsInFrames;
+    for (size_t i = 0; i < request.hits.size(); ++i)
+    {
+        const auto& hit = request.hits[i];
+        if (hit.weight.sign() < 0)
+            return "hit " + juce::String (i + 1) + ": negative weight";
+        if (hit.toleranceFrames.sign() < 0)
+            return "hit " + juce::String (i + 1) + ": negative tolerance";
+        const auto offset = (hit.seconds - request.startSeconds) * prepared.rate;
+        if ((hit.seconds - request.startSeconds) > Rational (24 * 3600))
+            return "hit " + juce::String (i + 1) + ": more than 24 hours after the start";
+        offsetsInFrames.push_back (offset);
+        if (offset.sign() > 0)
+        {
+            prepared.q = lcm (prepared.q, offset.denominator());
+            prepared.q = lcm (prepared.q, hit.toleranceFrames.denominator());
+            prepared.weightScale = lcm (prepared.weightScale, hit.weight.denominator());
+        }
+    }
+
+    prepared.barUnits = (prepared.bar * Rational (prepared.l, 1)).numerator();
+    prepared.pickupUnits = (prepared.pickup * Rational (prepared.l, 1)).numerator();
+    for (const auto* grid : grids)
+    {
+        std::vector<Int128> units;
+        for (const auto& offset : grid->offsets)
+            units.push_back ((offset * Rational (prepared.l, 1)).numerator());
+        prepared.gridUnits.push_back ({ std::move (units), prepared.barUnits, prepared.pickupUnits });
+    }
+
+    size_t nextGrid = 1;
+    for (size_t i = 0; i < request.hits.size(); ++i)
+    {
+        const auto& hit = request.hits[i];
+        PreparedHit entry;
+        entry.index = static_cast<int> (i);
+        entry.grid = hit.grid ? nextGrid++ : 0;
+        entry.beforeStart = offsetsInFrames[i].sign() <= 0;
+        if (entry.beforeStart)
+        {
+            warnings.add ("hit " + juce::String (i + 1) +
+                          (hit.name.isNotEmpty() ? " \"" + hit.name + "\"" : juce::String()) + " " +
+                          hit.label + " is at or before the start: left out");
+        }
+        else
+        {
+            entry.d = (offsetsInFrames[i] * Rational (prepared.q, 1)).numerator();
+            entry.tol = (hit.toleranceFrames * Rational (prepared.q, 1)).numerator();
+            entry.weight = (hit.weight * Rational (prepared.weightScale, 1)).numerator();
+            entry.counted = entry.weight > 0;
+            prepared.counted += entry.counted ? 1 : 0;
+        }
+        prepared.hits.push_back (entry);
+    }
+    Int128 weightSum = 0;
+    for (const auto& hit : prepared.hits)
+        weightSum = add (weightSum, hit.weight);
+    if (weightSum >= (static_cast<Int128> (1) << 62)) // the tallies sum scaled weights in 64 bits
+        throw RationalOverflow();
+    if (std::all_of (prepared.hits.begin(), prepared.hits.end(),
+                     [] (const auto& h) { return h.beforeStart; }))
+        return "every hit is at or before the start";
+    return {};
+}
+
+/** Lattice bounds: the tempos k * step inside the range. */
+std::pair<Int128, Int128> latticeBounds (const Prepared& prepared, const TempoSearchRequest& request)
+{
+    return { (request.minBpm / prepared.step).ceil(), (request.maxBpm / prepared.step).floor() };
+}
+
+Tempo latticeTempo (const Prepared& prepared, Int128 k)
+{
+    return prepared.tempo (mul (k, prepared.step.numerator()), prepared.step.denominator());
+}
+
+/** Every grid point and midpoint where some counted hit's landing or catch can change, as
+    (grid position numerator, hit measure) pairs: the tempo is numerator * 60 rn Q / (measure L rd). */
+template <typename Visit>
+void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop,
+                       Visit&& visit)
+{
+    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
+    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+
+    for (const auto& hit : prepared.hits)
+    {
+        if (! hit.counted)
+            continue;
+        const auto shortest = hit.d > hit.tol ? hit.d - hit.tol : hit.d;
+        const auto longest = hit.d + hit.tol;
+        GridWalker walker (prepared, hit);
+        walker.place (low, shortest);
+        walker.stepBack();
+        // The highest position any candidate of this hit can reach, in the x' = g' * N scale.
+        const auto limit = mul (longest, high.m);
+        for (;;)
+        {
+            const auto point = walker.current;
+            if (point > 0)
+            {
+                visit (point, hit.d, 1);
+                visit (point, hit.d + hit.tol, 1);
+                if (hit.d > hit.tol)
+                    visit (point, hit.d - hit.tol, 1);
+            }
+            const auto next = walker.next;
+            // Midpoint, where a caught hit can switch points: only if the hit is caught there.
+            if (mul (next - point, hit.d) <= mul (point + next, hit.tol))
+                visit (point + next, hit.d, 2);
+            if (mul (point, high.n) > limit || stop())
+                break;
+            walker.step();
+        }
+    }
+}
+
+/** A tempo in the ranking, with doubles that settle most comparisons before exact arithmetic. */
+struct Ranked
+{
+    size_t index;
+    double error, bpm; // score / M and M / N (the tempo up to a constant), to a few units in the last place
+};
+
+/** Ranking order; the doubles decide only where they differ by far more than their rounding. */
+bool ranksBefore (const Ranked& a, const Ranked& b, const std::vector<Tally>& tallies,
+                  const std::vector<Tempo>& tempos)
+{
+    const auto& ta = tallies[a.index];
+    const auto& tb = tallies[b.index];
+    if (ta.weight != tb.weight)
+        return ta.weight > tb.weight;
+    if (ta.caught != tb.caught)
+        return ta.caught > tb.caught;
+    constexpr double margin = 1.0e-9;
+    if (std::abs (a.error - b.error) > margin * std::max (a.error, b.error))
+        return a.error < b.error;
+    const auto byError =
+        Rational::compareFractions (ta.score, tempos[a.index].m, tb.score, tempos[b.index].m);
+    if (byError != 0)
+        return byError < 0;
+    if (std::abs (a.bpm - b.bpm) > margin * std::max (a.bpm, b.bpm))
+        return a.bpm < b.bpm;
+    return compareTempo (tempos[a.index], tempos[b.index]) < 0;
+}
+
+double approximately (Int128 numerator, Int128 denominator)
+{
+    return static_cast<double> (numerator) / static_cast<double> (denominator);
+}
+
+/** Walks the tempos best first (a heap: only the head of the order is ever needed) and keeps each
+    one unless its landings equal or lie within those of a tempo already kept. Tempos of one
+    signature follow the best of them, so a signature seen once is skipped after. */
+void rankAndKeep (const TempoSearchRequest& request, const Prepared& prepared,
+                  const std::vector<Tempo>& tempos, const std::vector<Tally>& tallies,
+                  TempoSearchResult& result)
+{
+    std::vector<Ranked> heap;
+    heap.reserve (tempos.size());
+    for (size_t i = 0; i < tempos.size(); ++i)
+    {
+        const auto& tally = tallies[i];
+        if (tally.weight == 0 || tally.caught < request.minHits)
+            continue;
+        heap.push_back (
+            { i, approximately (tally.score, tempos[i].m), approximately (tempos[i].m, tempos[i].n) });
+    }
+    // The heap's top is the element no other ranks before.
+    const auto after = [&] (const Ranked& a, const Ranked& b) { return ranksBefore (b, a, tallies, tempos); };
+    std::make_heap (heap.begin(), heap.end(), after);
+
+    struct PairHash
+    {
+        size_t operator() (const std::pair<std::uint64_t, std::uint64_t>& key) const
+        {
+            return static_cast<size_t> (key.first ^ (key.second * 0x9e3779b97f4a7c15ULL));
+        }
+    };
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> seen;
+    std::vector<std::vector<std::optional<Int128>>> kept;
+    while (! heap.empty() && static_cast<int> (kept.size()) < request.maxResults)
+    {
+        std::pop_heap (heap.begin(), heap.end(), after);
+        const auto index = heap.back().index;
+        heap.pop_back();
+        if (! seen.insert ({ tallies[index].hashA, tallies[index].hashB }).second)
+            continue;
+
+        auto signature = signatureOf (prepared, tempos[index]);
+        const bool covered = std::any_of (kept.begin(), kept.end(),
+                                          [&] (const auto& other) { return isWithin (signature, other); });
+        if (covered)
+            continue;
+        kept.push_back (std::move (signature));
+        result.tempos.push_back (describe (request, prepared, prepared.bpmOf (tempos[index])));
+    }
+}
+
+/** About how many grid points the counted hits pass over in the tempo range: the apexes. */
+double estimatedApexes (const Prepared& prepared, const TempoSearchRequest& request)
+{
+    const auto tempoSpan = (request.maxBpm - request.minBpm).toDouble();
+    const auto rate = prepared.rate.toDouble();
+    double apexes = 0;
+    for (const auto& hit : prepared.hits)
+        if (hit.counted)
+        {
+            const auto frames = static_cast<double> (hit.d) / static_cast<double> (prepared.q);
+            const auto& grid = prepared.gridUnits[hit.grid];
+            const auto pointsPerBeat = static_cast<double> (grid.offsets.size()) / prepared.bar.toDouble();
+            apexes += frames * tempoSpan / (60.0 * rate) * pointsPerBeat;
+        }
+    return apexes;
+}
+
+std::vector<Tempo> latticeCandidates (const Prepared& prepared, const TempoSearchRequest& request,
+                                      StopPoll& stop)
+{
+    const auto bounds = latticeBounds (prepared, request);
+    const auto first = bounds.first, last = bounds.second; // named: lambdas cannot capture bindings
+    const auto latticeSize = last - first + 1;
+    std::vector<Tempo> tempos;
+    if (latticeSize <= 0)
+        return tempos;
+
+    // Each apex brings about two lattice neighbours and its edges and midpoints more: where that
+    // reaches the lattice's size, the whole lattice is cheaper and gives the same result.
+    bool wholeLattice = 2.0 * estimatedApexes (prepared, request) >= static_cast<double> (latticeSize);
+    std::vector<bool> marked;
+    if (! wholeLattice)
+    {
+        marked.assign (static_cast<size_t> (latticeSize), false);
+        marked.front() = marked.back() = true;
+
+        // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
+        const auto scaleUp = mul (mul (mul (60, prepared.rn), prepared.q), prepared.step.denominator());
+        const auto scaleDown = mul (mul (prepared.l, prepared.rd), prepared.step.numerator());
+        const auto mark = [&] (Int128 k)
+        {
+            if (k >= first && k <= last)
+                marked[static_cast<size_t> (k - first)] = true;
+        };
+        visitBreakpoints (prepared, request, stop,
+                          [&] (Int128 position, Int128 measure, Int128 halves)
+                          {
+                              const auto numerator = mul (position, scaleUp);
+                              const auto denominator = mul (mul (measure, scaleDown), halves);
+                              const auto k = floorDiv (numerator, denominator);
+                              if (k + 1 < first || k - 1 > last)
+                                  return;
+                              mark (k);
+                              mark (k + 1);
+                              if (numerator % denominator == 0)
+                                  mark (k - 1);
+                          });
+    }
+
+    tempos.reserve (wholeLattice ? static_cast<size_t> (latticeSize)
+                                 : static_cast<size_t> (std::count (marked.begin(), marked.end(), true)));
+    for (auto k = first; k <= last; ++k)
+        if (wholeLattice || marked[static_cast<size_t> (k - first)])
+            tempos.push_back (latticeTempo (prepared, k));
+    return tempos;
+}
+
+std::vector<Tempo> exactCandidates (const Prepared& prepared, const TempoSearchRequest& request,
+                                    StopPoll& stop)
+{
+    const auto scaleUp = mul (mul (60, prepared.rn), prepared.q);
+    const auto scaleDown = mul (prepared.l, prepared.rd);
+    std::vector<Rational> bpms { request.minBpm, request.maxBpm };
+    visitBreakpoints (prepared, request, stop,
+                      [&] (Int128 position, Int128 measure, Int128 halves)
+                      {
+                          const Rational bpm (mul (position, scaleUp),
+                                              mul (mul (measure, scaleDown), halves));
+                          if (bpm >= request.minBpm && bpm <= request.maxBpm)
+                              bpms.push_back (bpm);
+                      });
+    std::sort (bpms.begin(), bpms.end());
+    bpms.erase (std::unique (bpms.begin(), bpms.end()), bpms.end());
+
+    std::vector<Tempo> tempos;
+    tempos.reserve (bpms.size());
+    for (const auto& bpm : bpms)
+        tempos.push_back (prepared.tempo (bpm.numerator(), bpm.denominator()));
+    return tempos;
+}
+
+template <typename Search>
+TempoSearchResult runGuarded (const TempoSearchRequest& request, Search&& search)
+{
+    TempoSearchResult result;
+    try
+    {
+        Prepared prepared;
+        result.error = prepare (request, prepared, result.warnings);
+        if (result.error.isEmpty())
+            search (prepared, result);
+    }
+    catch (const RationalOverflow&)
+    {
+        result = {};
+        result.error = "inputs outside the exact range";
+    }
+    return result;
+}
+} // namespace
+
+TempoSearchResult findTempos (const TempoSearchRequest& request, const std::function<bool()>& shouldStop)
+{
+    return runGuarded (request,
+                       [&] (const Prepared& prepared, TempoSearchResult& result)
+                       {
+                           StopPoll stop (shouldStop);
+                           const auto tempos = request.step.isZero()
+                                                   ? exactCandidates (prepared, request, stop)
+                                                   : latticeCandidates (prepared, request, stop);
+                           result.temposEvaluated = static_cast<std::int64_t> (tempos.size());
+                           const auto tallies = tallySweeping (prepared, tempos, stop);
+                           if (stop.now())
+                           {
+                               result.cancelled = true;
+                               return;
+                           }
+                           rankAndKeep (request, prepared, tempos, tallies, result);
+                       });
+}
+
+TempoSearchResult findTemposOverWholeLattice (const TempoSearchRequest& request)
+{
+    return runGuarded (request,
+                       [&] (const Prepared& prepared, TempoSearchResult& result)
+                       {
+                           if (request.step.isZero())
+                           {
+                               result.error = "the whole lattice needs a step above 0";
+                               return;
+                           }
+                           std::vector<Tempo> tempos;
+                           const auto [first, last] = latticeBounds (prepared, request);
+                           for (auto k = first; k <= last; ++k)
+                               tempos.push_back (latticeTempo (prepared, k));
+                           result.temposEvaluated = static_cast<std::int64_t> (tempos.size());
+                           rankAndKeep (request, prepared, tempos, tallyEach (prepared, tempos), result);
+                       });
+}
+
+std::optional<TempoCandidate> evaluateTempo (const TempoSearchRequest& request, const Rational& bpm,
+                                             juce::String& error)
+{
+    std::optional<TempoCandidate> candidate;
+    const auto result = runGuarded (request,
+                                    [&] (const Prepared& prepared, TempoSearchResult&)
+                                    {
+                                        if (bpm.sign() > 0)
+                                            candidate = describe (request, prepared, bpm);
+                                    });
+    error = result.error.isNotEmpty() ? result.error
+                                      : (candidate ? juce::String() : juce::String ("tempo must be above 0"));
+    return candidate;
+}
+
+juce::String formatBarBeatTick (const Rational& positionBeats, const Rational& beatsPerBar, int firstBar)
+{
+    const auto bar = (positionBeats / beatsPerBar).floor();
+    const auto withinBar = positionBeats - Rational (bar, 1) * beatsPerBar;
+    const auto beat = withinBar.floor();
+    const auto ticks = (withinBar - Rational (beat, 1)) * Rational (960);
+    const auto tickText = ticks.isInteger() ? Rational::integerText (ticks.numerator()).paddedLeft ('0', 3)
+                                            : ticks.toDecimalString (2).paddedLeft ('0', 6);
+    return Rational::integerText (bar + firstBar) + "|" + Rational::integerText (beat + 1) + "|" + tickText;
+}
+
+} // namespace brevicue
