@@ -1,10 +1,11 @@
 # Desktop integration and packages.
 #
 # Three install components:
-#   Application  bin/Brevicue and Resources/brevicue_manual.html (src/app/CMakeLists.txt), the licence
+#   Application  bin/Brevicue and Resources/brevicue_manual.html (src/app/CMakeLists.txt),
+#                bin/brevicue-cli (cli/CMakeLists.txt), the licence
 #   Desktop      a `brevicue` command beside the program, the desktop entry and the hicolor icons,
 #                all inside the install prefix: the self-contained tree of `cmake --install`
-#   System       the same entry and icons in /usr/share, /usr/bin/brevicue and the Debian copyright
+#   System       the same entry and icons in /usr/share, /usr/bin/brevicue, /usr/bin/brevicue-cli and the Debian copyright
 #                file, for the .deb only;
 #                left out of a plain `cmake --install` (EXCLUDE_FROM_ALL)
 #
@@ -46,11 +47,13 @@ if(UNIX AND NOT APPLE)
     file(MAKE_DIRECTORY "${links}/tree" "${links}/system")
     file(CREATE_LINK "Brevicue" "${links}/tree/brevicue" SYMBOLIC)
     file(CREATE_LINK "${BREVICUE_DEB_PREFIX}/bin/Brevicue" "${links}/system/brevicue" SYMBOLIC)
+    file(CREATE_LINK "${BREVICUE_DEB_PREFIX}/bin/brevicue-cli" "${links}/system/brevicue-cli" SYMBOLIC)
 
     install(FILES "${links}/tree/brevicue" DESTINATION bin COMPONENT Desktop)
     brevicue_install_desktop_files(Desktop share)
 
-    install(FILES "${links}/system/brevicue" DESTINATION /usr/bin COMPONENT System EXCLUDE_FROM_ALL)
+    install(FILES "${links}/system/brevicue" "${links}/system/brevicue-cli" DESTINATION /usr/bin COMPONENT System
+        EXCLUDE_FROM_ALL)
     brevicue_install_desktop_files(System /usr/share EXCLUDE_FROM_ALL)
     # Where Debian looks for a package's licence.
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION /usr/share/doc/brevicue RENAME copyright

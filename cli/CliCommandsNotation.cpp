@@ -1,0 +1,11 @@
+#include "CliCommands.h"
+
+namespace brevicue::cli
+{
+
+std::vector<CliCommand> notationCommands()
+{
+    return {};
+}
+
+} // namespace brevicue::cli
