@@ -24,7 +24,7 @@ fi
 bash "${root}/scripts/install-deps.sh"
 cmake -S "${root}" -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBREVICUE_BUILD_TESTS=OFF -DBREVICUE_BUILD_BENCHMARKS=ON > /dev/null
-cmake --build "${build}" --target brevicue_bench_core brevicue_bench_screen brevicue_bare_window \
+cmake --build "${build}" --target brevicue_bench_core brevicue_bench_tempo brevicue_bench_screen brevicue_bare_window \
     brevicue_launch_timer Brevicue brevicue_bench_markers
 
 mkdir -p "${results}"
@@ -33,6 +33,11 @@ options=(--benchmark_repetitions="${repetitions}" --benchmark_report_aggregates_
 
 echo "=== Core: timecode, calculation, timeline rebuild, exports"
 "${build}/bench/brevicue_bench_core" "${options[@]}" --benchmark_out="${results}/core.json"
+
+# Once each: the brute-force entries take seconds per run.
+echo "=== Tempo search beside brute force over the lattice"
+"${build}/bench/brevicue_bench_tempo" --benchmark_out_format=json --benchmark_out="${results}/tempo.json"
+python3 "${root}/bench/tempo_budgets.py" "${results}/tempo.json" | tee "${results}/tempo-budgets.txt"
 
 echo "=== Markers: a 100,000-marker CSV read from disk, its MIDI file built and written"
 "${build}/bench/brevicue_bench_markers" "${options[@]}" --benchmark_out="${results}/markers.json"
