@@ -1,5 +1,7 @@
 #include "CliArguments.h"
 #include "CliCommands.h"
+#include "CliMarkerInput.h"
+#include "CliMidiOutput.h"
 #include "CliOutput.h"
 #include "FilmNotation.h"
 #include "HitSyntax.h"
@@ -33,6 +35,18 @@ const std::vector<CliOptionSpec> tempoOptions {
     { "--pickup", true },    { "--first-bar", true }, { "--top", true },    { "--min-hits", true },
     { "--click-fps", true }, { "--table", false },    { "--json", false },  { "--csv", false },
 };
+
+/** The tempo options with those of a hits file (--hits) and of --write-midi. */
+std::vector<CliOptionSpec> tempoCommandOptions()
+{
+    auto specs = tempoOptions;
+    specs.push_back ({ "--hits", true });
+
+    for (auto group : { markerInputOptions(), tempoMidiOptions() })
+        specs.insert (specs.end(), group.begin(), group.end());
+
+    return specs;
+}
 
 OutputFormat readFormat (const CliArguments& arguments)
 {
@@ -95,9 +109,9 @@ void readStep (const CliArguments& arguments, TempoSearchRequest& request)
     }
 }
 
-void readMeter (const CliArguments& arguments, TempoSearchRequest& request)
+void readMeter (const CliArguments& arguments, TempoSearchRequest& request, const juce::String& fallbackMeter)
 {
-    const auto meter = arguments.valueOr ("--meter", "4/4");
+    const auto meter = arguments.valueOr ("--meter", fallbackMeter);
     const auto numerator = meter.upToFirstOccurrenceOf ("/", false, false);
     const auto denominator = meter.fromFirstOccurrenceOf ("/", false, false);
     const auto isSmallNumber = [] (const juce::String& part)
@@ -123,15 +137,28 @@ void readMeter (const CliArguments& arguments, TempoSearchRequest& request)
 
 TempoInvocation readInvocation (const std::vector<juce::String>& raw)
 {
-    const auto arguments = parseCommandArguments (raw, tempoOptions);
+    const auto arguments = parseCommandArguments (raw, tempoCommandOptions());
     TempoInvocation invocation;
     auto& request = invocation.request;
     invocation.format = readFormat (arguments);
-    invocation.timeBase = readTimeBase (arguments);
+
+    // Hits from a file bring the rate, clock, start and meter the file states; options override.
+    std::optional<MarkerList> markers;
+    if (const auto hitsPath = arguments.value ("--hits"))
+    {
+        if (! arguments.operands().isEmpty())
+            failUsage ("give hits either with --hits FILE or as HIT arguments, not both");
+        markers = readHitsFile (arguments, *hitsPath);
+    }
+    invocation.timeBase = readTimeBase (arguments, markers && markers->rateLabel ? *markers->rateLabel : "");
+    if (markers && markers->clock && ! arguments.has ("--clock"))
+        invocation.timeBase = *TimeBase::forRate (invocation.timeBase.rateLabel(), *markers->clock);
     request.rateLabel = invocation.timeBase.rateLabel();
     request.clock = invocation.timeBase.clock();
 
-    const auto start = arguments.value ("--start");
+    auto start = arguments.value ("--start");
+    if (! start && markers && markers->startSeconds)
+        start = markers->startLabel;
     if (! start)
         failUsage ("--start: missing (the timecode of the first downbeat)");
     invocation.startText = *start;
@@ -139,7 +166,10 @@ TempoInvocation readInvocation (const std::vector<juce::String>& raw)
 
     readTempoRange (arguments, request);
     readStep (arguments, request);
-    readMeter (arguments, request);
+    juce::String fileMeter = "4/4";
+    if (markers && markers->meterNumerator && markers->meterDenominator)
+        fileMeter = juce::String (*markers->meterNumerator) + "/" + juce::String (*markers->meterDenominator);
+    readMeter (arguments, request, fileMeter);
 
     const auto bar = beatsPerBar (request.meterNumerator, request.meterDenominator, request.beatUnit);
     invocation.gridText = arguments.valueOr ("--grid", "beat");
@@ -190,8 +220,13 @@ TempoInvocation readInvocation (const std::vector<juce::String>& raw)
     else if (clickFps != "24")
         failUsage ("--click-fps " + quoted (clickFps) + ": 24 or session");
 
+    if (markers)
+    {
+        request.hits = tempoHitsFromMarkers (*markers, invocation.timeBase, defaults, bar, request.beatUnit);
+        return invocation;
+    }
     if (arguments.operands().isEmpty())
-        failUsage ("no hits: give one or more HIT (TC[@w=..,tol=..,grid=..,name=..])");
+        failUsage ("no hits: give one or more HIT (TC[@w=..,tol=..,grid=..,name=..]) or --hits FILE");
     for (int index = 0; index < arguments.operands().size(); ++index)
     {
         const auto& text = arguments.operands()[index];
@@ -429,6 +464,10 @@ int runTempo (const std::vector<juce::String>& arguments)
     else if (! result.tempos.empty())
         writeOut (renderTable (invocation, result));
 
+    if (! result.tempos.empty())
+        writeTempoMidiIfAsked (parseCommandArguments (arguments, tempoCommandOptions()), request, result,
+                               invocation.timeBase, invocation.format != OutputFormat::table);
+
     if (result.tempos.empty())
     {
         writeError ("brevicue-cli: no tempo from " + request.minBpm.toExactText() + " to " +
@@ -466,7 +505,15 @@ std::vector<CliCommand> tempoCommands()
           "  --min-hits K        list only tempos catching at least K hits (default 1)\n"
           "  --click-fps F       24 (default) or session: the rate of the frame click column\n"
           "  --table | --json | --csv   output (default --table)\n"
-          "  -q                  no warnings\n",
+          "  --hits FILE         hits from a marker file (\"-\" = standard input) instead of HIT arguments;\n"
+          "                      its rate, start and meter apply unless given here\n" +
+              markerInputHelp()
+                  .fromFirstOccurrenceOf ("\n", false, false)
+                  .fromFirstOccurrenceOf ("\n", false, false) +
+              "  --write-midi FILE   also write the tempo ranked --pick N (default 1) as a MIDI file\n"
+              "  --force             replace an existing MIDI file\n"
+              "  --name TEXT, --count-in BARS, --click   as for midi\n"
+              "  -q                  no warnings\n",
           runTempo }
     };
 }
