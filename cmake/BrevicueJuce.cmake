@@ -83,3 +83,12 @@ target_link_libraries(brevicue_juce_gui
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     target_link_libraries(brevicue_juce_gui PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()
+
+# juce_audio_basics (its module header depends on juce_core only) for the MIDI file writer, in a
+# library of its own so that the model code never sees audio headers.
+set_target_properties(juce_audio_basics PROPERTIES SYSTEM TRUE)
+brevicue_take_module_sources(brevicue_audio_module_sources juce_audio_basics)
+add_library(brevicue_juce_audio_basics STATIC ${brevicue_audio_module_sources})
+target_link_libraries(brevicue_juce_audio_basics
+    PUBLIC brevicue_juce_core juce::juce_audio_basics
+    PRIVATE juce::juce_recommended_config_flags)
