@@ -1,5 +1,6 @@
 #include "Rational.h"
 
+#include <numeric>
 #include <string>
 
 namespace brevicue
@@ -21,6 +22,10 @@ Int128 greatestCommonDivisor (Int128 a, Int128 b)
 {
     a = absolute (a);
     b = absolute (b);
+    // Most values fit in 64 bits, where division is many times cheaper than in 128.
+    if (a <= static_cast<Int128> (UINT64_MAX) && b <= static_cast<Int128> (UINT64_MAX))
+        return static_cast<Int128> (
+            std::gcd (static_cast<std::uint64_t> (a), static_cast<std::uint64_t> (b)));
     while (b != 0)
     {
         const auto rest = a % b;
@@ -192,9 +197,13 @@ Rational& Rational::operator/= (const Rational& other)
 
 int Rational::compare (const Rational& a, const Rational& b) noexcept
 {
+    return compareFractions (a.num, a.den, b.num, b.den);
+}
+
+int Rational::compareFractions (Int128 aNum, Int128 aDen, Int128 bNum, Int128 bDen) noexcept
+{
     // Continued-fraction comparison: compare the integer parts, then the reciprocals of the
     // remainders (which reverses the order). No product is ever formed.
-    Int128 aNum = a.num, aDen = a.den, bNum = b.num, bDen = b.den;
     int direction = 1;
 
     for (;;)

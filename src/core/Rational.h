@@ -55,6 +55,10 @@ public:
     /** Three-way comparison without cross products, so it never overflows. */
     static int compare (const Rational& a, const Rational& b) noexcept;
 
+    /** The same for fractions not in lowest terms; both denominators must be positive. */
+    static int compareFractions (Int128 aNumerator, Int128 aDenominator, Int128 bNumerator,
+                                 Int128 bDenominator) noexcept;
+
     friend bool operator== (const Rational& a, const Rational& b) noexcept
     {
         return a.num == b.num && a.den == b.den;
