@@ -113,6 +113,8 @@ const std::vector<CliCommand>& allCommands()
         append (list, tempoCommands());
         append (list, notationCommands());
         append (list, calcCommands());
+        append (list, markerCommands());
+        append (list, midiCommands());
         return list;
     }();
     return commands;

@@ -24,6 +24,8 @@ struct CliCommand
 std::vector<CliCommand> tempoCommands();
 std::vector<CliCommand> notationCommands();
 std::vector<CliCommand> calcCommands();
+std::vector<CliCommand> markerCommands();
+std::vector<CliCommand> midiCommands();
 
 /** Every command, in the order help lists them. */
 const std::vector<CliCommand>& allCommands();

@@ -13,6 +13,8 @@ packages=(
     fonts-inter-variable fonts-jetbrains-mono
     # tests and benchmarks (the start-up timer watches drawing through the X DAMAGE extension)
     googletest libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libxfixes-dev
+    # an independent decoder for the MIDI files the command-line program writes
+    midicsv
     # a virtual display for GUI tests, and tools to drive the real window from outside
     xvfb xauth x11-utils xdotool xclip imagemagick
     # packaging checks

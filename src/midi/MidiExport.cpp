@@ -337,16 +337,27 @@ FileWriteOutcome writeFileSafely (const juce::File& file, const juce::MemoryBloc
     }
 
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    juce::String reason;
 
     {
         juce::FileOutputStream out (temporary.getFile());
 
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()) ||
-            (out.flush(), out.getStatus().failed()))
+        if (out.openedOk())
         {
-            error = "cannot write " + file.getFullPathName() + ": " + out.getStatus().getErrorMessage();
-            return FileWriteOutcome::failed;
+            out.write (bytes.getData(), bytes.getSize());
+            out.flush();
         }
+
+        reason = out.getStatus().getErrorMessage();
+    }
+
+    // The stream does not report a short write (a full disk, a file-size limit) when it flushes,
+    // so the size on disk is the proof that everything arrived.
+    if (reason.isNotEmpty() || temporary.getFile().getSize() != static_cast<juce::int64> (bytes.getSize()))
+    {
+        error = "cannot write " + file.getFullPathName() + ": " +
+                (reason.isNotEmpty() ? reason : "the disk took only part of it");
+        return FileWriteOutcome::failed;
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())
