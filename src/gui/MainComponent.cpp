@@ -1,5 +1,7 @@
 #include "MainComponent.h"
 
+#include "FindTempoWindow.h"
+
 #include "BinaryData.h"
 #include "CsvFileWriter.h"
 #include "FrameRateOption.h"
@@ -555,6 +557,7 @@ MainComponent::MainComponent()
     , helpButton ("Help")
     , musicalModeButton ("Switch to Musical Mode")
     , desktopServices (DesktopServices::system())
+    , findTempoButton (juce::String::fromUTF8 ("Find Tempo"))
 {
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
@@ -623,7 +626,8 @@ MainComponent::MainComponent()
     resultViewport.getVerticalScrollBar().setSingleStepSize (22.0);
     addAndMakeVisible (resultViewport);
 
-    for (auto* button : { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton })
+    for (auto* button :
+         { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton, &findTempoButton })
     {
         button->setColour (juce::TextButton::buttonColourId, theme::card);
         button->setColour (juce::ComboBox::outlineColourId, theme::border);
@@ -631,8 +635,8 @@ MainComponent::MainComponent()
     musicalModeButton.setColour (juce::TextButton::buttonColourId, theme::cardElevated);
     musicalModeButton.setColour (juce::ComboBox::outlineColourId, theme::border);
 
-    for (auto* button :
-         { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton, &musicalModeButton })
+    for (auto* button : { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton, &findTempoButton,
+                          &musicalModeButton })
         addAndMakeVisible (button);
 
     appState.addChangeListener (this);
@@ -642,6 +646,9 @@ MainComponent::MainComponent()
 
 MainComponent::~MainComponent()
 {
+    findTempoWindow.reset();
+    if (keyListenerHost != nullptr)
+        keyListenerHost->removeKeyListener (this);
     appState.removeChangeListener (this);
     setLookAndFeel (nullptr);
 
@@ -777,6 +784,7 @@ void MainComponent::initialiseAccessibility()
         { &copyResultButton, "Copy Result", "Copies a text summary of every hit point to the clipboard." },
         { &exportCsvButton, "Export CSV", "Saves every hit point to a CSV file." },
         { &helpButton, "Help", "Opens the user manual in the web browser." },
+        { &findTempoButton, "Find Tempo", "Finds the tempos that land the chained hit points on the beat." },
         { &musicalModeButton, "", "Restates the part of a bar left over as beats, note values and frames." },
     };
 
@@ -798,7 +806,7 @@ void MainComponent::initialiseAccessibility()
                                             &modeSelector,   &numeratorEditor,  &denominatorCombo,
                                             &tempoEditor,    &barsEditor,       &resultViewport,
                                             &clearAllButton, &copyResultButton, &exportCsvButton,
-                                            &helpButton,     &musicalModeButton };
+                                            &helpButton,     &findTempoButton,  &musicalModeButton };
 
     auto order = 0;
     for (auto* component : focusOrder)
@@ -834,6 +842,7 @@ void MainComponent::bindActions()
     copyResultButton.onClick = [this] { copyResult(); };
     exportCsvButton.onClick = [this] { exportCsv(); };
     helpButton.onClick = [this] { openManual(); };
+    findTempoButton.onClick = [this] { openFindTempo(); };
 }
 
 //==============================================================================
@@ -1332,6 +1341,8 @@ void MainComponent::resized()
         buttonRow.removeFromLeft (16);
     }
     musicalModeButton.setBounds (footer.removeFromRight (144));
+    // In the free stretch between Help and the musical-mode switch, at the same pitch.
+    findTempoButton.setBounds (helpButton.getRight() + 16, helpButton.getY(), 118, helpButton.getHeight());
 
     updateResultViewportLayout();
 }
@@ -1396,6 +1407,61 @@ void MainComponent::paint (juce::Graphics& g)
     g.setGradientFill (theme::verticalGradient (panels.headerAccent, theme::accentGlow.withAlpha (0.55f),
                                                 theme::accent.withAlpha (0.08f)));
     g.fillRoundedRectangle (panels.headerAccent, 1.5f);
+}
+
+} // namespace brevicue
+
+namespace brevicue
+{
+
+//==============================================================================
+// Find Tempo: the button, Ctrl+T (Cmd+T on macOS) and marker files dropped on the screen.
+
+void MainComponent::openFindTempo()
+{
+    if (findTempoWindow == nullptr)
+        findTempoWindow = std::make_unique<FindTempoWindow> (appState, lookAndFeel);
+
+    findTempoWindow->showSeeded();
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key == juce::KeyPress ('t', juce::ModifierKeys::commandModifier, 0))
+    {
+        openFindTempo();
+        return true;
+    }
+
+    return false;
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    // Listening at the top of the window also hears the shortcut when no field has the focus.
+    auto* top = getTopLevelComponent();
+    if (top == keyListenerHost.getComponent())
+        return;
+
+    if (keyListenerHost != nullptr)
+        keyListenerHost->removeKeyListener (this);
+
+    keyListenerHost = top;
+    top->addKeyListener (this);
+}
+
+bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return files.size() == 1;
+}
+
+void MainComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (files.size() != 1)
+        return;
+
+    openFindTempo();
+    findTempoWindow->getContent().importMarkerFile (juce::File (files[0]));
 }
 
 } // namespace brevicue
