@@ -127,13 +127,15 @@ TEST (FindTempoComponent, EditingASelectedHitAndAddingOneRestartTheSearch)
     EXPECT_EQ (access.hitTimecodeEditor().getText(), "01:00:09:15");
     EXPECT_TRUE (access.removeHitButton().isEnabled());
 
-    // H2 moved far off every tempo that lands the others: at most three hits are caught now.
+    // The results follow the moved hit: its landing row shows the new time, the best tempo moves.
     test::typeText (access.hitTimecodeEditor(), "01:00:10:03");
     EXPECT_EQ (component.getModel().getHits()[1].timecode, "01:00:10:03");
     EXPECT_EQ (access.hitRows()[1][2], "01:00:10:03");
     ASSERT_TRUE (waitForResults (component));
     ASSERT_FALSE (access.resultRows().empty());
-    EXPECT_NE (access.resultRows()[0][2], "4/4");
+    EXPECT_NE (access.resultRows()[0][0], "111.957");
+    ASSERT_EQ (access.landingRows().size(), 4u);
+    EXPECT_EQ (access.landingRows()[1][1], "01:00:10:03");
 
     test::click (access.removeHitButton());
     EXPECT_EQ (component.getModel().getHits().size(), 3u);

@@ -221,7 +221,7 @@ TEST (FindTempoModel, ApplySetsTheTempoOfExactlyTheChainedSegmentsInOneChange)
     EXPECT_EQ (changes.takeCount(), 1);
 
     const auto expectedBpm = model.getSelectedTempo()->bpm.toDouble();
-    EXPECT_NEAR (expectedBpm, 111.957104, 1e-6);
+    EXPECT_DOUBLE_EQ (expectedBpm, 111.957); // the 0.001 lattice's tempo, as the table shows it
     const auto& after = state.getSegments();
     ASSERT_EQ (after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
