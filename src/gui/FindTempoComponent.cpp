@@ -273,7 +273,6 @@ void FindTempoComponent::setUpButtons()
     styleCaption (busyLabel, juce::String::fromUTF8 ("Searching\xe2\x80\xa6"));
     busyLabel.setColour (juce::Label::textColourId, theme::warning);
     busyLabel.setJustificationType (juce::Justification::centredRight);
-    busyLabel.setVisible (false);
 
     resultsTable = std::make_unique<TextTableComponent> (
         "Tempos found",
@@ -300,6 +299,8 @@ void FindTempoComponent::setUpButtons()
              &busyLabel, resultsTable.get(), &landingsCaption, landingsTable.get(), &messagesBox,
              &applyButton, &exportMidiButton })
         addAndMakeVisible (component);
+
+    busyLabel.setVisible (false);
 }
 
 void FindTempoComponent::setUpAccessibility()
@@ -430,6 +431,7 @@ void FindTempoComponent::restartSearch()
         runner.cancel();
         model.clearSearchResult (error);
         refreshResults();
+        timerCallback();
         return;
     }
 
@@ -442,6 +444,7 @@ void FindTempoComponent::searchFinished (const TempoSearchRequest& request, cons
 {
     model.setSearchResult (request, result);
     refreshResults();
+    timerCallback();
 }
 
 void FindTempoComponent::timerCallback()

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace brevicue
 {
 /** Reaches the window's fields and tables the way the user's clicks and keystrokes would. */
@@ -17,6 +20,7 @@ struct FindTempoComponentTestAccess
     juce::TextEditor& hitNameEditor() { return c.hitNameEditor; }
     juce::TextEditor& messagesBox() { return c.messagesBox; }
     juce::Label& statusLabel() { return c.statusLabel; }
+    juce::Label& busyLabel() { return c.busyLabel; }
     juce::TextButton& applyButton() { return c.applyButton; }
     juce::TextButton& exportMidiButton() { return c.exportMidiButton; }
     juce::TextButton& addHitButton() { return c.addHitButton; }
@@ -276,4 +280,53 @@ TEST (FindTempoComponent, TheMainScreenChangesOnlyInsideTheNewButton)
 
     EXPECT_EQ (differingOutside, 0);
     EXPECT_GT (differingInside, 500);
+}
+
+TEST (FindTempoComponent, ALongSearchShowsTheBusyIndicationUntilItEnds)
+{
+    AppState state;
+    buildFourHitChain (state);
+    std::atomic<bool> release { false };
+    auto slowSearch = [&release] (const TempoSearchRequest& request, const std::function<bool()>& shouldStop)
+    {
+        while (! release && ! shouldStop())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return findTempos (request, shouldStop);
+    };
+
+    RecordingDialogs dialogs;
+    FindTempoComponent component (state, slowSearch, dialogs.services());
+    FindTempoComponentTestAccess access { component };
+
+    EXPECT_FALSE (access.busyLabel().isVisible()); // not for a moment's work
+    pumpMessageLoop (600);
+    EXPECT_TRUE (component.isSearching());
+    EXPECT_TRUE (access.busyLabel().isVisible());
+
+    release = true;
+    ASSERT_TRUE (waitForResults (component));
+    pumpMessageLoop (100);
+    EXPECT_FALSE (access.busyLabel().isVisible());
+    EXPECT_EQ (access.resultRows()[0][0], "111.957");
+}
+
+TEST (FindTempoComponent, AMarkerFileDroppedOnTheMainScreenOpensTheWindowWithItsHits)
+{
+    test::allowDesktopWindowsWithoutAWindowManager();
+    MainComponent main;
+    MainComponentTestAccess access (main);
+
+    const auto file = scratchFolder().getChildFile ("dropped.txt");
+    ASSERT_TRUE (file.replaceWithText ("00:00:04:07 Door slam\n00:00:09:15 Cut\n"));
+    EXPECT_TRUE (main.isInterestedInFileDrag ({ file.getFullPathName() }));
+    main.filesDropped ({ file.getFullPathName() }, 100, 100);
+
+    auto* window = access.findTempoWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    const auto& hits = window->getContent().getModel().getHits();
+    ASSERT_EQ (hits.size(), 2u);
+    EXPECT_EQ (hits[0].name, "Door slam");
+    EXPECT_EQ (hits[1].timecode, "00:00:09:15");
+    window->setVisible (false);
 }
