@@ -236,8 +236,8 @@ TEST (FindTempoComponent, ExportMidiWritesTheFileAndNeverReplacesOneWithoutAYes)
 
 TEST (FindTempoComponent, ShortcutAndButtonOpenOneWindowSeededFromTheChain)
 {
+    MainComponent main; // opens the display that the error handler is installed on
     test::allowDesktopWindowsWithoutAWindowManager();
-    MainComponent main;
     MainComponentTestAccess access (main);
     buildFourHitChain (access.state());
 
@@ -312,8 +312,8 @@ TEST (FindTempoComponent, ALongSearchShowsTheBusyIndicationUntilItEnds)
 
 TEST (FindTempoComponent, AMarkerFileDroppedOnTheMainScreenOpensTheWindowWithItsHits)
 {
+    MainComponent main; // opens the display that the error handler is installed on
     test::allowDesktopWindowsWithoutAWindowManager();
-    MainComponent main;
     MainComponentTestAccess access (main);
 
     const auto file = scratchFolder().getChildFile ("dropped.txt");
