@@ -66,6 +66,13 @@ def check(medians):
         lines.append(f"CSV export of 10,000 segments: {run['cpu_ms']:.2f} ms CPU ({run['real_ms']:.2f} ms wall), "
                      f"budget 50 ms: {verdict(run['cpu_ms'] < 50.0)}")
 
+    for name, what in (("BM_ReadMarkerCsv/process_time/real_time", "reading a 100,000-marker CSV"),
+                       ("BM_WriteMidiFile/process_time/real_time", "writing its MIDI file")):
+        run = get(name)
+        if run:
+            lines.append(f"{what}: {run['cpu_ms']:.1f} ms CPU ({run['real_ms']:.1f} ms wall), "
+                         f"budget 1000 ms: {verdict(run['cpu_ms'] < 1000.0)}")
+
     for name in missing:
         lines.append(f"{name}: not measured")
     return lines

@@ -138,7 +138,7 @@ std::vector<CliCommand> markerCommands()
                "Brevicue's own CSV export (\"-\" reads standard input).\n\n" +
                    markerInputHelp() +
                    "  --table|--json|--csv output form (default table)\n"
-                   "  -q                   no warnings\n",
+                   "  -q                  no warnings\n",
                runMarkers } };
 }
 

@@ -4,6 +4,7 @@
 #include "CliMarkerInput.h"
 #include "CliMidiOutput.h"
 #include "CliOutput.h"
+#include "GridSpec.h"
 
 namespace brevicue::cli
 {
@@ -105,8 +106,9 @@ int runMidi (const std::vector<juce::String>& raw)
         request.meterDenominator = *list->meterDenominator;
     }
 
-    request.beatUnit = arguments.value ("--beat") ? readBeatUnit (*arguments.value ("--beat"))
-                                                  : Rational (1, request.meterDenominator);
+    request.beatUnit = arguments.value ("--beat")
+                           ? readBeatUnit (*arguments.value ("--beat"))
+                           : defaultBeatUnit (request.meterNumerator, request.meterDenominator);
 
     if (const auto countIn = arguments.value ("--count-in"))
         request.countInBars = readInteger ("--count-in", *countIn);
@@ -146,18 +148,19 @@ std::vector<CliCommand> midiCommands()
 {
     return { { "midi", "midi --tempo BPM --start TC --fps RATE [--hits FILE | HIT...] -o FILE [options]",
                "write a Standard MIDI File with tempo, meter, SMPTE offset and a marker on every hit",
-               "  --tempo BPM          tempo in beats per minute (default: a Brevicue CSV's first tempo)\n"
-               "  --start TC           the picture's start, tick 0 (default: the file's start)\n"
-               "  --meter N/D          time signature (default 4/4 or the file's)\n"
-               "  --beat 1/4|3/8|1/4.  the beat the tempo counts (default 1/D)\n"
-               "  --hits FILE          hits from a marker file (\"-\" = standard input), or HIT arguments\n"
-               "                       as TC[@name=TEXT]\n"
-               "  -o, --output FILE    the MIDI file to write\n"
-               "  --force              replace an existing file\n"
-               "  --count-in BARS      bars before the start (the SMPTE offset moves earlier)\n"
-               "  --name TEXT          track name (default \"Brevicue cue\")\n"
-               "  --click              a click track: channel 10, notes 76 (downbeat) and 77\n" +
-                   markerInputHelp() + "  -q                   no warnings\n",
+               "  --tempo BPM         tempo in beats per minute (default: a Brevicue CSV's first tempo)\n"
+               "  --start TC          the picture's start, tick 0 (default: the file's start)\n"
+               "  --meter N/D         time signature (default 4/4 or the file's)\n"
+               "  --beat NOTE         the beat the tempo counts: 1/4, 3/8, 1/4. ... (default 3/8 in 6/8, "
+               "9/8, 12/8)\n"
+               "  --hits FILE         hits from a marker file (\"-\" = standard input), or HIT arguments\n"
+               "                      as TC[@name=TEXT]\n"
+               "  -o, --output FILE   the MIDI file to write\n"
+               "  --force             replace an existing file\n"
+               "  --count-in BARS     bars before the start (the SMPTE offset moves earlier)\n"
+               "  --name TEXT         track name (default \"Brevicue cue\")\n"
+               "  --click             a click track: channel 10, notes 76 (downbeat) and 77\n" +
+                   markerInputHelp() + "  -q                  no warnings\n",
                runMidi } };
 }
 

@@ -17,12 +17,12 @@ std::vector<CliOptionSpec> markerInputOptions()
 
 juce::String markerInputHelp()
 {
-    return "  --fps RATE           frame rate of the labels (a session export states its own)\n"
-           "  --clock smpte|app    how fractional-rate labels count (default smpte; app for Brevicue CSV)\n"
-           "  --format-in FORMAT   auto (default), csv, protools, edl, brevicue\n"
-           "  --encoding NAME      auto (default: UTF-16 by BOM, UTF-8, else windows-1252), utf-8,\n"
-           "                       utf-16le, utf-16be, windows-1252\n"
-           "  --samples RATE       bare integers in a CSV are sample counts at RATE\n"
+    return "  --fps RATE          frame rate of the labels (a session export states its own)\n"
+           "  --clock smpte|app   how fractional-rate labels count (default smpte; app for Brevicue CSV)\n"
+           "  --format-in FORMAT  auto (default), csv, protools, edl, brevicue\n"
+           "  --encoding NAME     auto (default: UTF-16 by BOM, UTF-8, else windows-1252), utf-8,\n"
+           "                      utf-16le, utf-16be, windows-1252\n"
+           "  --samples RATE      bare integers in a CSV are sample counts at RATE\n"
            "  --edl cuts|locators  hits of an edit decision list (default: locators if any, else cuts)\n";
 }
 
@@ -154,6 +154,37 @@ MarkerList readHitsFile (const CliArguments& arguments, const juce::String& path
         fail (list.sourceName + ": no markers in the file", exitNothingToReport);
 
     return list;
+}
+
+std::vector<TempoHit> tempoHitsFromMarkers (const MarkerList& list, const TimeBase& timeBase,
+                                            const HitDefaults& defaults, const Rational& beatsPerBar,
+                                            const Rational& beatUnit)
+{
+    std::vector<TempoHit> hits;
+
+    for (const auto& marker : list.markers)
+    {
+        TempoHit hit;
+        hit.name = marker.name.replace ("\n", " ");
+        hit.seconds = marker.seconds;
+        hit.label = timeBase.secondsToLabel (marker.seconds);
+        hit.weight = marker.weight.value_or (defaults.weight);
+        hit.toleranceFrames = marker.toleranceFrames.value_or (defaults.toleranceFrames);
+
+        if (marker.grid.isNotEmpty())
+        {
+            juce::String error;
+            hit.grid = GridSpec::parse (marker.grid, beatsPerBar, beatUnit, error);
+
+            if (! hit.grid)
+                failInput (list.sourceName + ":" + juce::String (marker.line) + ": grid " +
+                           quoted (marker.grid) + ": " + error);
+        }
+
+        hits.push_back (std::move (hit));
+    }
+
+    return hits;
 }
 
 } // namespace brevicue::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliArguments.h"
+#include "HitSyntax.h"
 #include "MarkerList.h"
 
 #include <vector>
@@ -25,5 +26,11 @@ int reportMarkerDiagnostics (const MarkerList& list, bool keepGoing = false);
 
 /** Reads a marker file for a command that goes on with the hits: any error stops it. */
 MarkerList readHitsFile (const CliArguments& arguments, const juce::String& path);
+
+/** The markers as hits for the tempo finder: name and time from the file, weight, tolerance and
+    grid from the file's columns when it has them, else the defaults. A bad grid fails with input (3). */
+std::vector<TempoHit> tempoHitsFromMarkers (const MarkerList& list, const TimeBase& timeBase,
+                                            const HitDefaults& defaults, const Rational& beatsPerBar,
+                                            const Rational& beatUnit);
 
 } // namespace brevicue::cli

@@ -2,6 +2,7 @@
 
 #include "CliArguments.h"
 #include "CliOutput.h"
+#include "GridSpec.h"
 
 namespace brevicue::cli
 {
@@ -27,18 +28,76 @@ void readMeter (const juce::String& text, int& numerator, int& denominator)
 
 Rational readBeatUnit (const juce::String& text)
 {
-    const auto dotted = text.endsWithChar ('.');
-    const auto body = dotted ? text.dropLastCharacters (1) : text;
-    const auto value = Rational::parse (body);
+    const auto unit = parseNoteValue (text);
 
-    if (! value || value->sign() <= 0 || ! body.containsChar ('/'))
-        failUsage ("--beat: not a note value " + quoted (text) +
-                   " (write 1/4, 3/8 or 1/4. for a dotted quarter)");
+    if (! unit)
+        failUsage ("--beat " + quoted (text) + ": a note value such as 1/4, 3/8, 1/4. or 1/8t");
 
-    return dotted ? *value * Rational (3, 2) : *value;
+    return *unit;
 }
 
-void writeMidiOutput (const MidiExportRequest& request, const juce::String& path, bool force)
+std::vector<CliOptionSpec> tempoMidiOptions()
+{
+    return { { "--write-midi" }, { "--pick" },     { "--force", false },
+             { "--name" },       { "--count-in" }, { "--click", false } };
+}
+
+void writeTempoMidiIfAsked (const CliArguments& arguments, const TempoSearchRequest& request,
+                            const TempoSearchResult& result, const TimeBase& timeBase, bool reportOnStderr)
+{
+    const auto path = arguments.value ("--write-midi");
+
+    if (! path)
+    {
+        for (const auto* option : { "--pick", "--force", "--name", "--count-in", "--click" })
+            if (arguments.has (option))
+                failUsage (juce::String (option) + ": only with --write-midi FILE");
+
+        return;
+    }
+
+    const auto pick = arguments.value ("--pick") ? readInteger ("--pick", *arguments.value ("--pick")) : 1;
+
+    if (pick < 1 || pick > static_cast<int> (result.tempos.size()))
+        failUsage ("--pick " + juce::String (pick) + ": choose a rank from 1 to " +
+                   juce::String (static_cast<int> (result.tempos.size())));
+
+    MidiExportRequest midi;
+    midi.rateLabel = timeBase.rateLabel();
+    midi.clock = timeBase.clock();
+    midi.startLabel = timeBase.secondsToLabel (request.startSeconds);
+    juce::String error;
+
+    if (timeBase.labelToSeconds (midi.startLabel, error) != request.startSeconds)
+        failUsage ("--write-midi: the start must lie on a frame");
+
+    midi.bpm = result.tempos[static_cast<size_t> (pick - 1)].bpm;
+    midi.beatUnit = request.beatUnit;
+    midi.meterNumerator = request.meterNumerator;
+    midi.meterDenominator = request.meterDenominator;
+    midi.clickTrack = arguments.has ("--click");
+
+    if (const auto name = arguments.value ("--name"))
+        midi.cueName = *name;
+
+    if (const auto countIn = arguments.value ("--count-in"))
+        midi.countInBars = readInteger ("--count-in", *countIn);
+
+    for (size_t i = 0; i < request.hits.size(); ++i)
+    {
+        const auto& hit = request.hits[i];
+
+        if (hit.seconds >= request.startSeconds)
+            midi.hits.push_back (
+                { hit.name.isNotEmpty() ? hit.name : "H" + juce::String (static_cast<int> (i) + 1),
+                  hit.seconds });
+    }
+
+    writeMidiOutput (midi, *path, arguments.has ("--force"), reportOnStderr);
+}
+
+void writeMidiOutput (const MidiExportRequest& request, const juce::String& path, bool force,
+                      bool reportOnStderr)
 {
     const auto result = exportMidi (request);
 
@@ -82,7 +141,10 @@ void writeMidiOutput (const MidiExportRequest& request, const juce::String& path
         text << ", picture start " << request.startLabel << " after " << request.countInBars
              << " bar(s) of count-in";
 
-    writeOut (text + "\n");
+    if (reportOnStderr)
+        writeError (text);
+    else
+        writeOut (text + "\n");
 }
 
 } // namespace brevicue::cli

@@ -41,6 +41,12 @@ void warn (const juce::String& message)
         writeError ("brevicue-cli: warning: " + message);
 }
 
+void hint (const juce::String& message)
+{
+    if (! warningsSilenced)
+        writeError ("brevicue-cli: hint: " + message);
+}
+
 void setWarningsSilenced (bool silenced)
 {
     warningsSilenced = silenced;
@@ -49,6 +55,8 @@ void setWarningsSilenced (bool silenced)
 void writeOut (const juce::String& text)
 {
     std::cout << text.toStdString() << std::flush;
+    if (! std::cout)
+        failOutput ("cannot write the output (standard output closed or full)");
 }
 
 juce::String quoted (const juce::String& text)

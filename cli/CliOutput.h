@@ -35,6 +35,9 @@ struct CliFailure
 void warn (const juce::String& message);
 void setWarningsSilenced (bool silenced);
 
+/** "brevicue-cli: hint: <message>" on stderr, silenced with the warnings. */
+void hint (const juce::String& message);
+
 /** One line on stderr. */
 void writeError (const juce::String& text);
 

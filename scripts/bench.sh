@@ -24,8 +24,8 @@ fi
 bash "${root}/scripts/install-deps.sh"
 cmake -S "${root}" -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBREVICUE_BUILD_TESTS=OFF -DBREVICUE_BUILD_BENCHMARKS=ON > /dev/null
-cmake --build "${build}" --target brevicue_bench_core brevicue_bench_screen brevicue_bare_window \
-    brevicue_launch_timer Brevicue
+cmake --build "${build}" --target brevicue_bench_core brevicue_bench_tempo brevicue_bench_screen brevicue_bare_window \
+    brevicue_launch_timer Brevicue brevicue_bench_markers
 
 mkdir -p "${results}"
 options=(--benchmark_repetitions="${repetitions}" --benchmark_report_aggregates_only=true
@@ -33,6 +33,14 @@ options=(--benchmark_repetitions="${repetitions}" --benchmark_report_aggregates_
 
 echo "=== Core: timecode, calculation, timeline rebuild, exports"
 "${build}/bench/brevicue_bench_core" "${options[@]}" --benchmark_out="${results}/core.json"
+
+# Once each: the brute-force entries take seconds per run.
+echo "=== Tempo search beside brute force over the lattice"
+"${build}/bench/brevicue_bench_tempo" --benchmark_out_format=json --benchmark_out="${results}/tempo.json"
+python3 "${root}/bench/tempo_budgets.py" "${results}/tempo.json" | tee "${results}/tempo-budgets.txt"
+
+echo "=== Markers: a 100,000-marker CSV read from disk, its MIDI file built and written"
+"${build}/bench/brevicue_bench_markers" "${options[@]}" --benchmark_out="${results}/markers.json"
 
 # The screen needs the framework's desktop; a virtual display of its own keeps the measurement
 # away from whatever else a desktop session is doing.
@@ -44,6 +52,6 @@ echo "=== Start-up: first painted frame and peak memory next to a bare framework
 bash "${root}/scripts/startup.sh" "${build}" "${launches}" | tee "${results}/startup.txt"
 
 echo "=== Budgets (medians)"
-python3 "${root}/bench/budgets.py" "${results}/core.json" "${results}/screen.json" | tee "${results}/budgets.txt"
+python3 "${root}/bench/budgets.py" "${results}/core.json" "${results}/screen.json" "${results}/markers.json" | tee "${results}/budgets.txt"
 grep -E "^(first paint|peak memory):" "${results}/startup.txt" || true
 echo "Raw results: ${results}"

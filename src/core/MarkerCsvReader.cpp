@@ -3,6 +3,7 @@
 #include "DelimitedText.h"
 #include "MarkerTime.h"
 
+#include <algorithm>
 #include <array>
 
 namespace brevicue
@@ -253,22 +254,25 @@ void readCsvMarkers (const std::string& text, const MarkerReadOptions& options, 
     }
 
     const auto decimalComma = delimiter != ',';
-    std::vector<Fields> rows;
-    rows.reserve (split.records.size());
+    const auto& records = split.records;
 
-    for (const auto& record : split.records)
-        rows.push_back (splitFields (record.text, delimiter));
+    // The columns are decided on a sample; the rows are then split one at a time.
+    constexpr size_t sampleRows = 200;
+    std::vector<Fields> sample;
+
+    for (size_t i = 0; i < std::min (records.size(), sampleRows); ++i)
+        sample.push_back (splitFields (records[i].text, delimiter));
 
     Columns columns;
     size_t firstRow = 0;
 
-    if (! rows.empty() && isHeader (rows.front(), decimalComma, columns))
+    if (! sample.empty() && isHeader (sample.front(), decimalComma, columns))
     {
         firstRow = 1;
 
         if (columns.time == noColumn)
         {
-            list.fail (split.records.front().line,
+            list.fail (records.front().line,
                        "the header names no time column (one of: record in, start, in, timecode, tc, time, "
                        "location, position, timestamp)");
             return;
@@ -276,7 +280,7 @@ void readCsvMarkers (const std::string& text, const MarkerReadOptions& options, 
     }
     else
     {
-        columns = guessColumns (rows, options, decimalComma);
+        columns = guessColumns (sample, options, decimalComma);
 
         if (columns.time == noColumn)
         {
@@ -285,10 +289,12 @@ void readCsvMarkers (const std::string& text, const MarkerReadOptions& options, 
         }
     }
 
-    for (auto i = firstRow; i < rows.size(); ++i)
+    list.markers.reserve (records.size());
+
+    for (auto i = firstRow; i < records.size(); ++i)
     {
-        const auto& row = rows[i];
-        const auto line = split.records[i].line;
+        const auto row = i < sample.size() ? std::move (sample[i]) : splitFields (records[i].text, delimiter);
+        const auto line = records[i].line;
         const auto& timeCell = cellAt (row, columns.time);
 
         if (timeCell.empty())

@@ -89,8 +89,11 @@ juce::StringArray MarkerList::diagnosticLines() const
 
 void MarkerList::sortByTime()
 {
-    std::stable_sort (markers.begin(), markers.end(),
-                      [] (const Marker& a, const Marker& b) { return a.seconds < b.seconds; });
+    const auto earlier = [] (const Marker& a, const Marker& b) { return a.seconds < b.seconds; };
+
+    // Most files list their markers in order already.
+    if (! std::is_sorted (markers.begin(), markers.end(), earlier))
+        std::stable_sort (markers.begin(), markers.end(), earlier);
 
     for (size_t i = 1; i < markers.size(); ++i)
         if (markers[i].seconds == markers[i - 1].seconds)

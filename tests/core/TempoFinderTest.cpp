@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 using brevicue::GridSpec;
 using brevicue::Rational;
@@ -400,4 +401,30 @@ TEST (TempoFinder, StopsWhenAsked)
     EXPECT_TRUE (result.cancelled);
     EXPECT_TRUE (result.tempos.empty());
     EXPECT_GT (polls, 1);
+}
+
+TEST (TempoFinder, RunsOnBackgroundThreadsWithTheSameResults)
+{
+    const auto first = makeRequest (exampleA);
+    const auto second = makeRequest (exampleB (Rational (1, 1000)));
+    const auto expectedFirst = search (first);
+    const auto expectedSecond = search (second);
+
+    brevicue::TempoSearchResult results[4];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back ([&, i] { results[i] = brevicue::findTempos (i % 2 == 0 ? first : second); });
+    for (auto& thread : threads)
+        thread.join();
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& expected = i % 2 == 0 ? expectedFirst : expectedSecond;
+        ASSERT_EQ (results[i].tempos.size(), expected.tempos.size());
+        for (size_t rank = 0; rank < expected.tempos.size(); ++rank)
+        {
+            EXPECT_EQ (results[i].tempos[rank].bpm, expected.tempos[rank].bpm);
+            EXPECT_EQ (results[i].tempos[rank].meanAbsErrorFrames, expected.tempos[rank].meanAbsErrorFrames);
+        }
+    }
 }

@@ -94,6 +94,63 @@ grep -q "Tempo, 666667" own.txt || fail "own.mid tempo: $(cat own.txt)"
 grep -q "SMPTE_offset, 33, 0, 0, 0, 0" own.txt || fail "own.mid offset: $(cat own.txt)"
 grep -q "5760, Marker_t, \"Door\"" own.txt || fail "own.mid marker: $(cat own.txt)"
 
+# Round trip: markers in, tempo found, MIDI written, read back by midicsv: every marker within half
+# a tick of its hit (ticks converted with the file's own tempo).
+#   round_trip <name> <marker file> <rate options...> -- <tempo options...>
+round_trip() {
+    local name="$1" file="$2"
+    shift 2
+    local rate=()
+    while [ "$1" != "--" ]; do
+        rate+=("$1")
+        shift
+    done
+    shift
+    "${cli}" markers "${file}" "${rate[@]}" --csv > "${name}.markers.csv" 2> /dev/null ||
+        fail "round trip ${name}: markers"
+    "${cli}" tempo --hits "${file}" "${rate[@]}" "$@" --top 1 --write-midi "${name}.mid" --json > "${name}.json" 2> "${name}.err" ||
+        fail "round trip ${name}: tempo exited $?: $(cat "${name}.err")"
+    midicsv "${name}.mid" > "${name}.midi.csv" || fail "round trip ${name}: midicsv"
+    local start fps
+    start="$(sed -n 's/^    "start": "\(.*\)",$/\1/p' "${name}.json")"
+    fps="$(sed -n 's/^    "fps": "\(.*\)",$/\1/p' "${name}.json")"
+    start="$("${cli}" convert "${start}" --fps "${fps}" --to seconds 2> /dev/null)"
+    awk -F', ' -v start="${start}" -v name="${name}" '
+        FNR == NR {
+            split($0, cells, ",")
+            if (FNR > 1 && cells[1] ~ /^[0-9]+$/) hits[++count] = cells[3]
+            next
+        }
+        $3 == "Tempo" { micros = $4 }
+        $3 == "Marker_t" && $4 !~ /^"Start / { ticks[++markers] = $2 }
+        END {
+            origin = start + 0
+            if (markers != count || count == 0) { print name ": " markers " markers for " count " hits"; exit 1 }
+            half_tick = 0.5 * micros / 960 / 1e6
+            for (i = 1; i <= count; ++i) {
+                error = origin + ticks[i] * micros / 960 / 1e6 - hits[i]
+                if (error < 0) error = -error
+                if (error > half_tick + 1e-6) { print name ": marker " i " is " error " s off"; exit 1 }
+            }
+        }' "${name}.markers.csv" "${name}.midi.csv" || fail "round trip ${name}"
+}
+round_trip example-a "${fixtures}/hits-example-a.csv" --fps 24 -- --start 01:00:00:00
+round_trip drop-frame "${fixtures}/premiere-markers.csv" --fps "29.97 DF" -- --start "00:00:52;00" --meter 6/8 \
+    --grid 1/8 --tempo 50-110
+round_trip session "${fixtures}/session.txt" --
+
+[ "$(sed -n 's/.*Tempo, //p' example-a.midi.csv)" = "535920" ] || fail "round trip example-a: tempo"
+
+expect_status 4 "rt-exists.mid exists: pass --force to replace it" -- bash -c \
+    "printf x > rt-exists.mid; exec \"${cli}\" tempo --hits \"${fixtures}/hits-example-a.csv\" --fps 24 \
+        --start 01:00:00:00 --write-midi rt-exists.mid"
+expect_status 2 "--pick 4: choose a rank from 1 to 3" -- "${cli}" tempo --hits "${fixtures}/hits-example-a.csv" \
+    --fps 24 --start 01:00:00:00 --top 3 --write-midi pick.mid --pick 4
+expect_status 2 "--pick: only with --write-midi FILE" -- "${cli}" tempo --hits "${fixtures}/hits-example-a.csv" \
+    --fps 24 --start 01:00:00:00 --pick 2
+expect_status 3 "errors.csv: 4 error(s) in the file" -- "${cli}" tempo --hits "${fixtures}/errors.csv" \
+    --fps "29.97 DF" --start 01:00:00:00
+
 expect_status 2 "-o FILE: missing" -- "${cli}" midi --tempo 120 --start 01:00:00:00 --fps 24 01:00:01:00
 
 if [ "${failures}" -ne 0 ]; then
