@@ -1,8 +1,10 @@
 #include "TempoFinder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
-#include <unordered_map>
+#include <type_traits>
+#include <unordered_set>
 
 namespace brevicue
 {
@@ -65,8 +67,22 @@ Int128 absolute (Int128 value)
 
 struct Tempo
 {
-    Int128 tn, td; // the tempo, not necessarily in lowest terms
     Int128 m, n;
+};
+
+/** One grid in the walk's integer type. */
+template <typename Int>
+struct GridUnits
+{
+    std::vector<Int> offsets;
+    Int barUnits = 1, pickupUnits = 0;
+};
+
+/** A tempo's M and N in the walk's integer type. */
+template <typename Int>
+struct TempoUnits
+{
+    Int m = 1, n = 1;
 };
 
 struct PreparedHit
@@ -85,46 +101,81 @@ struct Prepared
     Int128 q = 1, l = 1, weightScale = 1;
     Int128 rn = 1, rd = 1;
     Int128 barUnits = 1, pickupUnits = 0;
-    std::vector<std::vector<Int128>> grids; // offsets in grid units, per distinct grid
+    std::vector<GridUnits<Int128>> gridUnits; // per distinct grid
     std::vector<PreparedHit> hits;
     int counted = 0;
 
     Tempo tempo (Int128 tn, Int128 td) const
     {
-        return { tn, td, mul (mul (tn, l), rd), mul (mul (mul (60, rn), q), td) };
+        return { mul (mul (tn, l), rd), mul (mul (mul (60, rn), q), td) };
+    }
+
+    /** The tempo of M and N: T = M * 60 rn Q / (N * L rd). */
+    Rational bpmOf (const Tempo& tempo) const
+    {
+        return Rational (mul (mul (mul (tempo.m, 60), rn), q), mul (mul (tempo.n, l), rd));
     }
 };
 
+/** Multiplication and addition in the walk's integer type: checked in 128 bits; plain in 64 bits,
+    which is only chosen once the request's largest values are known to fit (see fitsInSixtyFourBits). */
+inline Int128 mulOf (Int128 a, Int128 b)
+{
+    return mul (a, b);
+}
+
+inline Int128 addOf (Int128 a, Int128 b)
+{
+    return add (a, b);
+}
+
+inline std::int64_t mulOf (std::int64_t a, std::int64_t b)
+{
+    return a * b;
+}
+
+inline std::int64_t addOf (std::int64_t a, std::int64_t b)
+{
+    return a + b;
+}
+
+template <typename Int>
+Int floorDivOf (Int a, Int b)
+{
+    const auto quotient = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? quotient - 1 : quotient;
+}
+
 /** The grid points of one hit, in grid units, walked in order. */
-class GridWalker
+template <typename Int>
+class BasicGridWalker
 {
 public:
-    GridWalker (const Prepared& p, const PreparedHit& h)
-        : prepared (p)
-        , offsets (p.grids[h.grid])
-        , hit (h)
+    BasicGridWalker (const GridUnits<Int>& units, Int hitFrames)
+        : grid (units)
+        , d (hitFrames)
     {
     }
 
-    Int128 value (Int128 atBar, size_t atIndex) const
+    Int value (Int atBar, size_t atIndex) const
     {
-        return add (add (mul (atBar, prepared.barUnits), offsets[atIndex]), prepared.pickupUnits);
+        return addOf (addOf (mulOf (atBar, grid.barUnits), grid.offsets[atIndex]), grid.pickupUnits);
     }
 
     /** Places `current` on the grid point >= -pickup nearest the hit at this tempo (an exact tie
         goes to the earlier point), the hit lying `measured` frames after the start. */
-    void place (const Tempo& tempo, Int128 measured)
+    void place (const TempoUnits<Int>& tempo, Int measured)
     {
-        const auto x = mul (measured, tempo.m);
-        const auto z = x - mul (prepared.pickupUnits, tempo.n);
-        const auto barSpan = mul (prepared.barUnits, tempo.n);
-        bar = floorDiv (z, barSpan);
+        const auto x = mulOf (measured, tempo.m);
+        const auto z = x - mulOf (grid.pickupUnits, tempo.n);
+        const auto barSpan = mulOf (grid.barUnits, tempo.n);
+        bar = floorDivOf (z, barSpan);
         const auto rest = z - bar * barSpan;
-        size_t low = 0, high = offsets.size(); // find the last offset with offset * n <= rest
+        size_t low = 0, high = grid.offsets.size(); // find the last offset with offset * n <= rest
         while (high - low > 1)
         {
             const auto middle = (low + high) / 2;
-            if (mul (offsets[middle], tempo.n) <= rest)
+            if (mulOf (grid.offsets[middle], tempo.n) <= rest)
                 low = middle;
             else
                 high = middle;
@@ -132,15 +183,15 @@ public:
         index = low;
         current = value (bar, index);
         advanceNext();
-        if (current < 0 || mul (2, x) > mul (current + next, tempo.n))
+        if (current < 0 || mulOf (Int (2), x) > mulOf (current + next, tempo.n))
             step();
     }
 
     /** Moves on while the hit lies past the midpoint to the next point. */
-    void follow (const Tempo& tempo)
+    void follow (const TempoUnits<Int>& tempo)
     {
-        const auto twiceX = mul (2, mul (hit.d, tempo.m));
-        while (twiceX > mul (current + next, tempo.n))
+        const auto twiceX = mulOf (Int (2), mulOf (d, tempo.m));
+        while (twiceX > mulOf (current + next, tempo.n))
             step();
     }
 
@@ -152,7 +203,7 @@ public:
         nextBar = bar;
         if (index == 0)
         {
-            index = offsets.size() - 1;
+            index = grid.offsets.size() - 1;
             --bar;
         }
         else
@@ -170,14 +221,14 @@ public:
         advanceNext();
     }
 
-    Int128 current = 0, next = 0;
+    Int current = 0, next = 0;
 
 private:
     void advanceNext()
     {
         nextIndex = index + 1;
         nextBar = bar;
-        if (nextIndex == offsets.size())
+        if (nextIndex == grid.offsets.size())
         {
             nextIndex = 0;
             ++nextBar;
@@ -185,19 +236,35 @@ private:
         next = value (nextBar, nextIndex);
     }
 
-    const Prepared& prepared;
-    const std::vector<Int128>& offsets;
-    const PreparedHit& hit;
-    Int128 bar = 0;
+    const GridUnits<Int>& grid;
+    Int d;
+    Int bar = 0;
     size_t index = 0, nextIndex = 0;
-    Int128 nextBar = 0;
+    Int nextBar = 0;
+};
+
+/** The walk in checked 128-bit arithmetic, for everything outside the sweep's hot loop. */
+class GridWalker : public BasicGridWalker<Int128>
+{
+public:
+    GridWalker (const Prepared& p, const PreparedHit& h)
+        : BasicGridWalker<Int128> (p.gridUnits[h.grid], h.d)
+    {
+    }
+
+    void place (const Tempo& tempo, Int128 measured)
+    {
+        BasicGridWalker<Int128>::place ({ tempo.m, tempo.n }, measured);
+    }
+    void follow (const Tempo& tempo) { BasicGridWalker<Int128>::follow ({ tempo.m, tempo.n }); }
 };
 
 struct Tally
 {
-    Int128 weight = 0, score = 0;
-    int caught = 0;
+    Int128 score = 0;        // sum of weight * |error| in the scaled units
+    std::int64_t weight = 0; // sum of scaled weights (below 2^62)
     std::uint64_t hashA = 0, hashB = 0;
+    int caught = 0;
 };
 
 std::uint64_t mix (std::uint64_t value)
@@ -208,19 +275,35 @@ std::uint64_t mix (std::uint64_t value)
     return value ^ (value >> 31);
 }
 
-void countHit (Tally& tally, const PreparedHit& hit, const Tempo& tempo, Int128 point)
+void addToSignature (Tally& tally, int hitIndex, Int128 point)
 {
-    const auto error = mul (hit.d, tempo.m) - mul (point, tempo.n);
-    if (absolute (error) > mul (hit.tol, tempo.m))
-        return;
-
-    tally.weight += hit.weight;
-    tally.score = add (tally.score, mul (hit.weight, absolute (error)));
-    ++tally.caught;
-    const auto key = mix (static_cast<std::uint64_t> (hit.index)) ^ static_cast<std::uint64_t> (point) ^
+    const auto key = mix (static_cast<std::uint64_t> (hitIndex)) ^ static_cast<std::uint64_t> (point) ^
                      (static_cast<std::uint64_t> (point >> 64) * 31);
     tally.hashA += mix (key);
     tally.hashB += mix (key ^ 0x5851f42d4c957f2dULL);
+}
+
+template <typename Int>
+void countHitOf (Tally& tally, int hitIndex, Int d, Int tol, Int weight, const TempoUnits<Int>& tempo,
+                 Int point)
+{
+    const auto error = mulOf (d, tempo.m) - mulOf (point, tempo.n);
+    const auto size = error < 0 ? -error : error;
+    if (size > mulOf (tol, tempo.m))
+        return;
+
+    tally.weight += static_cast<std::int64_t> (weight);
+    if constexpr (std::is_same_v<Int, Int128>)
+        tally.score = add (tally.score, mul (weight, size));
+    else
+        tally.score += static_cast<Int128> (weight) * static_cast<Int128> (size); // both below 2^62
+    ++tally.caught;
+    addToSignature (tally, hitIndex, static_cast<Int128> (point));
+}
+
+void countHit (Tally& tally, const PreparedHit& hit, const Tempo& tempo, Int128 point)
+{
+    countHitOf<Int128> (tally, hit.index, hit.d, hit.tol, hit.weight, { tempo.m, tempo.n }, point);
 }
 
 class StopPoll
@@ -251,27 +334,98 @@ private:
     std::uint32_t calls = 0;
 };
 
-/** Sums of every counted hit over tempos in ascending order, following each hit along its grid. */
-std::vector<Tally> tallySweeping (const Prepared& prepared, const std::vector<Tempo>& tempos, StopPoll& stop)
+/** Whether every product of the sweep stays below 2^62 for these tempos, so that it may run in
+    plain 64-bit arithmetic: the hit times M, the grid points times N, the tolerances times M. */
+bool fitsInSixtyFourBits (const Prepared& prepared, const std::vector<Tempo>& tempos)
+{
+    try
+    {
+        Int128 largestM = 0, largestN = 0, largestD = 0, largestTolerance = 0, largestWeight = 0,
+               gridSpan = 0;
+        for (const auto& tempo : tempos)
+        {
+            largestM = std::max (largestM, tempo.m);
+            largestN = std::max (largestN, tempo.n);
+        }
+        for (const auto& hit : prepared.hits)
+            if (hit.counted)
+            {
+                largestD = std::max (largestD, hit.d);
+                largestTolerance = std::max (largestTolerance, hit.tol);
+                largestWeight = std::max (largestWeight, hit.weight);
+            }
+        for (const auto& grid : prepared.gridUnits)
+            gridSpan = std::max (gridSpan, add (grid.barUnits, absolute (grid.pickupUnits)));
+
+        const auto positions = add (mul (4, mul (largestD, largestM)), mul (mul (8, gridSpan), largestN));
+        const auto tolerances = mul (largestTolerance, largestM);
+        const Int128 limit = static_cast<Int128> (1) << 62;
+        return positions < limit && tolerances < limit && largestWeight < limit;
+    }
+    catch (const RationalOverflow&)
+    {
+        return false;
+    }
+}
+
+/** Sums of every counted hit over tempos in ascending order, each hit following its grid. */
+template <typename Int>
+std::vector<Tally> tallySweepingIn (const Prepared& prepared, const std::vector<Tempo>& tempos,
+                                    StopPoll& stop)
 {
     std::vector<Tally> tallies (tempos.size());
     if (tempos.empty())
         return tallies;
+
+    std::vector<GridUnits<Int>> grids;
+    for (const auto& grid : prepared.gridUnits)
+    {
+        GridUnits<Int> units { {}, static_cast<Int> (grid.barUnits), static_cast<Int> (grid.pickupUnits) };
+        for (const auto offset : grid.offsets)
+            units.offsets.push_back (static_cast<Int> (offset));
+        grids.push_back (std::move (units));
+    }
+    const auto unitsAt = [&tempos] (size_t i) -> TempoUnits<Int> {
+        return { static_cast<Int> (tempos[i].m), static_cast<Int> (tempos[i].n) };
+    };
+
+    struct SweptHit
+    {
+        int index;
+        Int d, tol, weight;
+    };
+    std::vector<SweptHit> hits;
+    std::vector<BasicGridWalker<Int>> walkers;
     for (const auto& hit : prepared.hits)
     {
-        if (! hit.counted || stop.now())
+        if (! hit.counted)
             continue;
-        GridWalker walker (prepared, hit);
-        walker.place (tempos.front(), hit.d);
-        for (size_t i = 0; i < tempos.size(); ++i)
+        hits.push_back ({ hit.index, static_cast<Int> (hit.d), static_cast<Int> (hit.tol),
+                          static_cast<Int> (hit.weight) });
+        walkers.emplace_back (grids[hit.grid], static_cast<Int> (hit.d));
+        walkers.back().place (unitsAt (0), static_cast<Int> (hit.d));
+    }
+
+    for (size_t i = 0; i < tempos.size(); ++i)
+    {
+        const auto units = unitsAt (i);
+        for (size_t h = 0; h < hits.size(); ++h)
         {
-            walker.follow (tempos[i]);
-            countHit (tallies[i], hit, tempos[i], walker.current);
-            if (stop())
-                break;
+            walkers[h].follow (units);
+            countHitOf (tallies[i], hits[h].index, hits[h].d, hits[h].tol, hits[h].weight, units,
+                        walkers[h].current);
         }
+        if (stop())
+            break;
     }
     return tallies;
+}
+
+std::vector<Tally> tallySweeping (const Prepared& prepared, const std::vector<Tempo>& tempos, StopPoll& stop)
+{
+    if (fitsInSixtyFourBits (prepared, tempos))
+        return tallySweepingIn<std::int64_t> (prepared, tempos, stop);
+    return tallySweepingIn<Int128> (prepared, tempos, stop);
 }
 
 /** The same sums with every tempo placed on its own (the brute-force reference). */
@@ -291,21 +445,7 @@ std::vector<Tally> tallyEach (const Prepared& prepared, const std::vector<Tempo>
 
 int compareTempo (const Tempo& a, const Tempo& b)
 {
-    return Rational::compareFractions (a.tn, a.td, b.tn, b.td);
-}
-
-/** Ranking: weighted catches desc, catches desc, weighted mean |error| asc, tempo asc. */
-bool ranksBefore (const Tally& a, const Tempo& ta, const Tally& b, const Tempo& tb)
-{
-    if (a.weight != b.weight)
-        return a.weight > b.weight;
-    if (a.caught != b.caught)
-        return a.caught > b.caught;
-    // Equal weight: the mean compares as score / M.
-    const auto byError = Rational::compareFractions (a.score, ta.m, b.score, tb.m);
-    if (byError != 0)
-        return byError < 0;
-    return compareTempo (ta, tb) < 0;
+    return Rational::compareFractions (a.m, a.n, b.m, b.n); // the tempo is M / N times a constant
 }
 
 /** Grid point of each counted caught hit (-1 where none): the landing signature. */
@@ -456,7 +596,7 @@ juce::String prepare (const TempoSearchRequest& request, Prepared& prepared, juc
         std::vector<Int128> units;
         for (const auto& offset : grid->offsets)
             units.push_back ((offset * Rational (prepared.l, 1)).numerator());
-        prepared.grids.push_back (std::move (units));
+        prepared.gridUnits.push_back ({ std::move (units), prepared.barUnits, prepared.pickupUnits });
     }
 
     size_t nextGrid = 1;
@@ -483,6 +623,11 @@ juce::String prepare (const TempoSearchRequest& request, Prepared& prepared, juc
         }
         prepared.hits.push_back (entry);
     }
+    Int128 weightSum = 0;
+    for (const auto& hit : prepared.hits)
+        weightSum = add (weightSum, hit.weight);
+    if (weightSum >= (static_cast<Int128> (1) << 62)) // the tallies sum scaled weights in 64 bits
+        throw RationalOverflow();
     if (std::all_of (prepared.hits.begin(), prepared.hits.end(),
                      [] (const auto& h) { return h.beforeStart; }))
         return "every hit is at or before the start";
@@ -541,10 +686,60 @@ void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& reque
     }
 }
 
+/** A tempo in the ranking, with doubles that settle most comparisons before exact arithmetic. */
+struct Ranked
+{
+    size_t index;
+    double error, bpm; // score / M and M / N (the tempo up to a constant), to a few units in the last place
+};
+
+/** Ranking order; the doubles decide only where they differ by far more than their rounding. */
+bool ranksBefore (const Ranked& a, const Ranked& b, const std::vector<Tally>& tallies,
+                  const std::vector<Tempo>& tempos)
+{
+    const auto& ta = tallies[a.index];
+    const auto& tb = tallies[b.index];
+    if (ta.weight != tb.weight)
+        return ta.weight > tb.weight;
+    if (ta.caught != tb.caught)
+        return ta.caught > tb.caught;
+    constexpr double margin = 1.0e-9;
+    if (std::abs (a.error - b.error) > margin * std::max (a.error, b.error))
+        return a.error < b.error;
+    const auto byError =
+        Rational::compareFractions (ta.score, tempos[a.index].m, tb.score, tempos[b.index].m);
+    if (byError != 0)
+        return byError < 0;
+    if (std::abs (a.bpm - b.bpm) > margin * std::max (a.bpm, b.bpm))
+        return a.bpm < b.bpm;
+    return compareTempo (tempos[a.index], tempos[b.index]) < 0;
+}
+
+double approximately (Int128 numerator, Int128 denominator)
+{
+    return static_cast<double> (numerator) / static_cast<double> (denominator);
+}
+
+/** Walks the tempos best first (a heap: only the head of the order is ever needed) and keeps each
+    one unless its landings equal or lie within those of a tempo already kept. Tempos of one
+    signature follow the best of them, so a signature seen once is skipped after. */
 void rankAndKeep (const TempoSearchRequest& request, const Prepared& prepared,
                   const std::vector<Tempo>& tempos, const std::vector<Tally>& tallies,
                   TempoSearchResult& result)
 {
+    std::vector<Ranked> heap;
+    for (size_t i = 0; i < tempos.size(); ++i)
+    {
+        const auto& tally = tallies[i];
+        if (tally.weight == 0 || tally.caught < request.minHits)
+            continue;
+        heap.push_back (
+            { i, approximately (tally.score, tempos[i].m), approximately (tempos[i].m, tempos[i].n) });
+    }
+    // The heap's top is the element no other ranks before.
+    const auto after = [&] (const Ranked& a, const Ranked& b) { return ranksBefore (b, a, tallies, tempos); };
+    std::make_heap (heap.begin(), heap.end(), after);
+
     struct PairHash
     {
         size_t operator() (const std::pair<std::uint64_t, std::uint64_t>& key) const
@@ -552,38 +747,41 @@ void rankAndKeep (const TempoSearchRequest& request, const Prepared& prepared,
             return static_cast<size_t> (key.first ^ (key.second * 0x9e3779b97f4a7c15ULL));
         }
     };
-    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, size_t, PairHash> bestOfSignature;
-    for (size_t i = 0; i < tempos.size(); ++i)
-    {
-        const auto& tally = tallies[i];
-        if (tally.weight == 0 || tally.caught < request.minHits)
-            continue;
-        const auto [entry, inserted] = bestOfSignature.try_emplace ({ tally.hashA, tally.hashB }, i);
-        if (! inserted && ranksBefore (tally, tempos[i], tallies[entry->second], tempos[entry->second]))
-            entry->second = i;
-    }
-
-    std::vector<size_t> order;
-    order.reserve (bestOfSignature.size());
-    for (const auto& entry : bestOfSignature)
-        order.push_back (entry.second);
-    std::sort (order.begin(), order.end(),
-               [&] (size_t a, size_t b)
-               { return ranksBefore (tallies[a], tempos[a], tallies[b], tempos[b]); });
-
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, PairHash> seen;
     std::vector<std::vector<std::optional<Int128>>> kept;
-    for (const auto index : order)
+    while (! heap.empty() && static_cast<int> (kept.size()) < request.maxResults)
     {
-        if (static_cast<int> (kept.size()) >= request.maxResults)
-            break;
+        std::pop_heap (heap.begin(), heap.end(), after);
+        const auto index = heap.back().index;
+        heap.pop_back();
+        if (! seen.insert ({ tallies[index].hashA, tallies[index].hashB }).second)
+            continue;
+
         auto signature = signatureOf (prepared, tempos[index]);
         const bool covered = std::any_of (kept.begin(), kept.end(),
                                           [&] (const auto& other) { return isWithin (signature, other); });
         if (covered)
             continue;
         kept.push_back (std::move (signature));
-        result.tempos.push_back (describe (request, prepared, Rational (tempos[index].tn, tempos[index].td)));
+        result.tempos.push_back (describe (request, prepared, prepared.bpmOf (tempos[index])));
     }
+}
+
+/** About how many grid points the counted hits pass over in the tempo range: the apexes. */
+double estimatedApexes (const Prepared& prepared, const TempoSearchRequest& request)
+{
+    const auto tempoSpan = (request.maxBpm - request.minBpm).toDouble();
+    const auto rate = prepared.rate.toDouble();
+    double apexes = 0;
+    for (const auto& hit : prepared.hits)
+        if (hit.counted)
+        {
+            const auto frames = static_cast<double> (hit.d) / static_cast<double> (prepared.q);
+            const auto& grid = prepared.gridUnits[hit.grid];
+            const auto pointsPerBeat = static_cast<double> (grid.offsets.size()) / prepared.bar.toDouble();
+            apexes += frames * tempoSpan / (60.0 * rate) * pointsPerBeat;
+        }
+    return apexes;
 }
 
 std::vector<Tempo> latticeCandidates (const Prepared& prepared, const TempoSearchRequest& request,
@@ -595,53 +793,43 @@ std::vector<Tempo> latticeCandidates (const Prepared& prepared, const TempoSearc
     if (latticeSize <= 0)
         return tempos;
 
-    // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
-    const auto scaleUp = mul (mul (mul (60, prepared.rn), prepared.q), prepared.step.denominator());
-    const auto scaleDown = mul (mul (prepared.l, prepared.rd), prepared.step.numerator());
-    std::vector<std::int64_t> ks { static_cast<std::int64_t> (first), static_cast<std::int64_t> (last) };
-    const auto budget = static_cast<size_t> (std::min<Int128> (latticeSize, 1 << 30));
-    bool wholeLattice = false;
-
-    const auto addK = [&] (Int128 k)
-    {
-        if (k >= first && k <= last)
-            ks.push_back (static_cast<std::int64_t> (k));
-    };
-    visitBreakpoints (prepared, request, stop,
-                      [&] (Int128 position, Int128 measure, Int128 halves)
-                      {
-                          if (wholeLattice)
-                              return;
-                          const auto numerator = mul (position, scaleUp);
-                          const auto denominator = mul (mul (measure, scaleDown), halves);
-                          const auto k = floorDiv (numerator, denominator);
-                          if (k + 1 < first || k - 1 > last)
-                              return;
-                          const bool onLattice = numerator % denominator == 0;
-                          addK (k);
-                          addK (k + 1);
-                          if (onLattice)
-                              addK (k - 1);
-                          if (ks.size() > 4 * budget)
-                              wholeLattice = true;
-                      });
-
+    // Each apex brings about two lattice neighbours and its edges and midpoints more: where that
+    // reaches the lattice's size, the whole lattice is cheaper and gives the same result.
+    bool wholeLattice = 2.0 * estimatedApexes (prepared, request) >= static_cast<double> (latticeSize);
+    std::vector<bool> marked;
     if (! wholeLattice)
     {
-        std::sort (ks.begin(), ks.end());
-        ks.erase (std::unique (ks.begin(), ks.end()), ks.end());
-        wholeLattice = static_cast<Int128> (ks.size()) >= latticeSize;
-    }
-    if (wholeLattice)
-    {
-        ks.clear();
-        for (auto k = first; k <= last; ++k)
-            ks.push_back (static_cast<std::int64_t> (k));
+        marked.assign (static_cast<size_t> (latticeSize), false);
+        marked.front() = marked.back() = true;
+
+        // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
+        const auto scaleUp = mul (mul (mul (60, prepared.rn), prepared.q), prepared.step.denominator());
+        const auto scaleDown = mul (mul (prepared.l, prepared.rd), prepared.step.numerator());
+        const auto mark = [&] (Int128 k)
+        {
+            if (k >= first && k <= last)
+                marked[static_cast<size_t> (k - first)] = true;
+        };
+        visitBreakpoints (prepared, request, stop,
+                          [&] (Int128 position, Int128 measure, Int128 halves)
+                          {
+                              const auto numerator = mul (position, scaleUp);
+                              const auto denominator = mul (mul (measure, scaleDown), halves);
+                              const auto k = floorDiv (numerator, denominator);
+                              if (k + 1 < first || k - 1 > last)
+                                  return;
+                              mark (k);
+                              mark (k + 1);
+                              if (numerator % denominator == 0)
+                                  mark (k - 1);
+                          });
     }
 
-    tempos.reserve (ks.size());
-    for (const auto k : ks)
-        tempos.push_back (latticeTempo (prepared, k));
+    tempos.reserve (wholeLattice ? static_cast<size_t> (latticeSize)
+                                 : static_cast<size_t> (std::count (marked.begin(), marked.end(), true)));
+    for (auto k = first; k <= last; ++k)
+        if (wholeLattice || marked[static_cast<size_t> (k - first)])
+            tempos.push_back (latticeTempo (prepared, k));
     return tempos;
 }
 

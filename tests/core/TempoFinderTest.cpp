@@ -394,13 +394,27 @@ TEST (TempoFinder, EdgeCasesAndErrors)
 
 TEST (TempoFinder, StopsWhenAsked)
 {
+    // A long search (every 0.0001 BPM from 60 to 180 on a 1/32 grid): asked to stop at its second
+    // poll, it returns at once, cancelled and without results.
     auto request = makeRequest (exampleA);
     request.step = Rational (1, 10000);
+    request.grid = gridOf ("1/32", request);
+    for (int i = 0; i < 40; ++i)
+    {
+        auto hit = request.hits[static_cast<size_t> (i % 4)];
+        hit.seconds += Rational (i * 7);
+        request.hits.push_back (hit);
+    }
     int polls = 0;
-    const auto result = brevicue::findTempos (request, [&polls] { return ++polls > 1; });
+    const auto result = brevicue::findTempos (request, [&polls] { return ++polls >= 2; });
     EXPECT_TRUE (result.cancelled);
     EXPECT_TRUE (result.tempos.empty());
-    EXPECT_GT (polls, 1);
+    EXPECT_EQ (polls, 2);
+
+    polls = 0;
+    const auto small = brevicue::findTempos (makeRequest (exampleA), [&polls] { return ++polls >= 1; });
+    EXPECT_TRUE (small.cancelled);
+    EXPECT_GE (polls, 1);
 }
 
 TEST (TempoFinder, RunsOnBackgroundThreadsWithTheSameResults)
