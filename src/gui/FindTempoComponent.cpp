@@ -138,10 +138,12 @@ FindTempoComponent::FindTempoComponent (AppState& state, FindTempoSearchRunner::
 
     setSize (1180, 760);
     seedFromChain();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 FindTempoComponent::~FindTempoComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     runner.cancel();
 }
@@ -643,6 +645,38 @@ void FindTempoComponent::paint (juce::Graphics& g)
     g.setGradientFill (
         theme::verticalGradient (getLocalBounds().toFloat(), theme::backgroundMid, theme::background));
     g.fillAll();
+}
+
+juce::Rectangle<int> FindTempoComponent::getFocusRingBounds() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! isParentOf (focused))
+        return {};
+
+    // The ring goes round the whole control, also when the focus sits inside it (a table's rows).
+    auto* control = focused;
+    while (control->getParentComponent() != this)
+        control = control->getParentComponent();
+
+    if (dynamic_cast<juce::TextEditor*> (control) != nullptr)
+        return {};
+
+    return control->getBounds().expanded (2);
+}
+
+void FindTempoComponent::paintOverChildren (juce::Graphics& g)
+{
+    const auto ring = getFocusRingBounds();
+    if (ring.isEmpty())
+        return;
+
+    g.setColour (theme::accentGlow);
+    g.drawRoundedRectangle (ring.toFloat().reduced (0.5f), 7.0f, 2.0f);
+}
+
+void FindTempoComponent::globalFocusChanged (juce::Component*)
+{
+    repaint();
 }
 
 void FindTempoComponent::resized()

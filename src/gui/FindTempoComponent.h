@@ -16,7 +16,10 @@ namespace brevicue
 /** The content of the Find Tempo window: search settings, the hits, the ranked tempos with the
     selected tempo's landings, marker import and the two ways out (Apply to Chain, Export MIDI).
     Every edit goes to the FindTempoModel and restarts the search in the background. */
-class FindTempoComponent : public juce::Component, public juce::FileDragAndDropTarget, private juce::Timer
+class FindTempoComponent : public juce::Component,
+                           public juce::FileDragAndDropTarget,
+                           private juce::Timer,
+                           private juce::FocusChangeListener
 {
 public:
     /** What the window asks of the desktop. The defaults show dialogs; tests answer in their place. */
@@ -45,7 +48,12 @@ public:
     void importMarkerFile (const juce::File& file);
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+
+    /** Where the keyboard focus ring is drawn: around the control holding the focus (editors
+        show their own); empty when the focus is elsewhere. */
+    juce::Rectangle<int> getFocusRingBounds() const;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -74,6 +82,7 @@ private:
     void refreshResults();
     void refreshMessages();
     void timerCallback() override;
+    void globalFocusChanged (juce::Component* focused) override;
 
     void chooseMarkerFile();
     void applyToChain();

@@ -251,6 +251,15 @@ TEST (FindTempoComponent, ShortcutAndButtonOpenOneWindowSeededFromTheChain)
 
     EXPECT_FALSE (access.pressKey (juce::KeyPress ('t', juce::ModifierKeys::shiftModifier, 0)));
 
+    // The control with the keyboard focus is ringed; an editor shows its own outline.
+    auto& content = window->getContent();
+    FindTempoComponentTestAccess windowAccess { content };
+    windowAccess.applyButton().setEnabled (true);
+    windowAccess.applyButton().grabKeyboardFocus();
+    EXPECT_EQ (content.getFocusRingBounds(), windowAccess.applyButton().getBounds().expanded (2));
+    windowAccess.minBpmEditor().grabKeyboardFocus();
+    EXPECT_TRUE (content.getFocusRingBounds().isEmpty());
+
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());
     test::click (access.findTempoButton());
