@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "CliOutput.h"
+#include "Rational.h"
 
 #include <iostream>
 
@@ -134,6 +135,11 @@ int runCli (int argc, char** argv)
     {
         writeError (failure.message);
         return failure.code;
+    }
+    catch (const RationalOverflow& error)
+    {
+        writeError (juce::String ("brevicue-cli: error: ") + error.what());
+        return exitUsage;
     }
     catch (const std::exception& error)
     {

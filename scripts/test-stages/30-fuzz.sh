@@ -25,7 +25,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 failed=()
 # target, largest input in bytes
-for entry in "timecode 256" "engine 512" "appstate 512" "marker_text 4096" "marker_csv 4096" \
+for entry in "timecode 256" "engine 512" "appstate 512" "timebase 256" "marker_text 4096" "marker_csv 4096" \
     "marker_protools 4096" "marker_edl 4096" "marker_brevicuecsv 4096" "marker_detected 4096"; do
     read -r target max_len <<< "${entry}"
     corpus="${scratch}/${target}"

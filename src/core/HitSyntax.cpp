@@ -16,7 +16,8 @@ std::optional<Rational> parseHitAmount (const juce::String& text, juce::String& 
         error = "negative \"" + text + "\"";
         return std::nullopt;
     }
-    if (! (*value * Rational (10000)).isInteger() || *value > Rational (1000000))
+    // The size first: the scaled check below must not leave the exact range.
+    if (*value > Rational (1000000) || ! (*value * Rational (10000)).isInteger())
     {
         error = "at most four decimals and 1000000 \"" + text + "\"";
         return std::nullopt;

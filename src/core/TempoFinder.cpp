@@ -728,6 +728,7 @@ void rankAndKeep (const TempoSearchRequest& request, const Prepared& prepared,
                   TempoSearchResult& result)
 {
     std::vector<Ranked> heap;
+    heap.reserve (tempos.size());
     for (size_t i = 0; i < tempos.size(); ++i)
     {
         const auto& tally = tallies[i];
@@ -787,7 +788,8 @@ double estimatedApexes (const Prepared& prepared, const TempoSearchRequest& requ
 std::vector<Tempo> latticeCandidates (const Prepared& prepared, const TempoSearchRequest& request,
                                       StopPoll& stop)
 {
-    const auto [first, last] = latticeBounds (prepared, request);
+    const auto bounds = latticeBounds (prepared, request);
+    const auto first = bounds.first, last = bounds.second; // named: lambdas cannot capture bindings
     const auto latticeSize = last - first + 1;
     std::vector<Tempo> tempos;
     if (latticeSize <= 0)
