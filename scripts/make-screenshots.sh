@@ -41,4 +41,19 @@ click $(musical_mode_button)
 screenshot_window "${shots}/screenshot-chain.png"
 close_app
 
+# Find Tempo on the manual's four-hit example, in its own window.
+start_app "${app}" "${build}/tests/brevicue_xtool"
+replace_field $(start_field) "01:00:00:00"
+replace_field $(end_field) "01:00:04:07"
+for end in 01:00:09:15 01:00:15:13 01:00:19:20; do
+    click $(add_hit_point_button)
+    replace_field $(end_field) "${end}"
+done
+xdotool key ctrl+t
+wait_for_idle
+finder="$(wait_for_shown_window "${driver_pid}" '^Find Tempo$' 100)"
+wait_for_idle
+import -window "${finder}" "${shots}/screenshot-find-tempo.png"
+close_app
+
 cmake --build "${build}" --target brevicue_manual

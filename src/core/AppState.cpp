@@ -244,6 +244,17 @@ void AppState::updateSegment (int index, const SegmentEdit& edit)
     notifyChanged();
 }
 
+void AppState::updateSegments (const std::vector<int>& indices, const SegmentEdit& edit)
+{
+    if (edit)
+        for (auto index : indices)
+            if (juce::isPositiveAndBelow (index, static_cast<int> (segments.size())))
+                edit (segments[static_cast<size_t> (index)]);
+
+    rebuildTimelineModel();
+    notifyChanged();
+}
+
 void AppState::addSegment()
 {
     const auto& last = segments.back();

@@ -33,6 +33,8 @@ public:
     void setActiveIndex (int index);
     void updateActiveSegment (const SegmentEdit& edit);
     void updateSegment (int index, const SegmentEdit& edit);
+    /** The same edit on several segments as one change: one rebuild, one change message. */
+    void updateSegments (const std::vector<int>& indices, const SegmentEdit& edit);
     void addSegment();
     void removeActiveSegment();
     void clearAll();

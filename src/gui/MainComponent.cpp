@@ -1,5 +1,6 @@
 #include "MainComponent.h"
 
+#include "FindTempoWindow.h"
 #include "MainScreenBackdrop.h"
 #include "MainScreenLayout.h"
 
@@ -121,6 +122,7 @@ MainComponent::MainComponent()
     , helpButton ("Help")
     , musicalModeButton ("Switch to Musical Mode")
     , desktopServices (DesktopServices::system())
+    , findTempoButton (juce::String::fromUTF8 ("Find Tempo"))
 {
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
@@ -178,7 +180,8 @@ MainComponent::MainComponent()
     resultViewport.getVerticalScrollBar().setSingleStepSize (22.0);
     addAndMakeVisible (resultViewport);
 
-    for (auto* button : { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton })
+    for (auto* button :
+         { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton, &findTempoButton })
     {
         button->setColour (juce::TextButton::buttonColourId, theme::card);
         button->setColour (juce::ComboBox::outlineColourId, theme::border);
@@ -186,8 +189,8 @@ MainComponent::MainComponent()
     musicalModeButton.setColour (juce::TextButton::buttonColourId, theme::cardElevated);
     musicalModeButton.setColour (juce::ComboBox::outlineColourId, theme::border);
 
-    for (auto* button :
-         { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton, &musicalModeButton })
+    for (auto* button : { &clearAllButton, &copyResultButton, &exportCsvButton, &helpButton, &findTempoButton,
+                          &musicalModeButton })
         addAndMakeVisible (button);
 
     appState.addChangeListener (this);
@@ -197,6 +200,9 @@ MainComponent::MainComponent()
 
 MainComponent::~MainComponent()
 {
+    findTempoWindow.reset();
+    if (keyListenerHost != nullptr)
+        keyListenerHost->removeKeyListener (this);
     appState.removeChangeListener (this);
     setLookAndFeel (nullptr);
 
@@ -332,6 +338,7 @@ void MainComponent::initialiseAccessibility()
         { &copyResultButton, "Copy Result", "Copies a text summary of every hit point to the clipboard." },
         { &exportCsvButton, "Export CSV", "Saves every hit point to a CSV file." },
         { &helpButton, "Help", "Opens the user manual in the web browser." },
+        { &findTempoButton, "Find Tempo", "Finds the tempos that land the chained hit points on the beat." },
         { &musicalModeButton, "", "Restates the part of a bar left over as beats, note values and frames." },
     };
 
@@ -353,7 +360,7 @@ void MainComponent::initialiseAccessibility()
                                             &modeSelector,   &numeratorEditor,  &denominatorCombo,
                                             &tempoEditor,    &barsEditor,       &resultViewport,
                                             &clearAllButton, &copyResultButton, &exportCsvButton,
-                                            &helpButton,     &musicalModeButton };
+                                            &helpButton,     &findTempoButton,  &musicalModeButton };
 
     auto order = 0;
     for (auto* component : focusOrder)
@@ -393,6 +400,7 @@ void MainComponent::bindActions()
     copyResultButton.onClick = [this] { copyResult(); };
     exportCsvButton.onClick = [this] { exportCsv(); };
     helpButton.onClick = [this] { openManual(); };
+    findTempoButton.onClick = [this] { openFindTempo(); };
 }
 
 //==============================================================================
@@ -725,6 +733,7 @@ void MainComponent::resized()
     copyResultButton.setBounds (placement.copyResultButton);
     exportCsvButton.setBounds (placement.exportCsvButton);
     helpButton.setBounds (placement.helpButton);
+    findTempoButton.setBounds (placement.findTempoButton);
     musicalModeButton.setBounds (placement.musicalModeButton);
 
     updateResultViewportLayout();
@@ -762,6 +771,61 @@ void MainComponent::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds();
     paintBackdrop (g, bounds);
     paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
+}
+
+} // namespace brevicue
+
+namespace brevicue
+{
+
+//==============================================================================
+// Find Tempo: the button, Ctrl+T (Cmd+T on macOS) and marker files dropped on the screen.
+
+void MainComponent::openFindTempo()
+{
+    if (findTempoWindow == nullptr)
+        findTempoWindow = std::make_unique<FindTempoWindow> (appState, lookAndFeel);
+
+    findTempoWindow->showSeeded();
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key == juce::KeyPress ('t', juce::ModifierKeys::commandModifier, 0))
+    {
+        openFindTempo();
+        return true;
+    }
+
+    return false;
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    // Listening at the top of the window also hears the shortcut when no field has the focus.
+    auto* top = getTopLevelComponent();
+    if (top == keyListenerHost.getComponent())
+        return;
+
+    if (keyListenerHost != nullptr)
+        keyListenerHost->removeKeyListener (this);
+
+    keyListenerHost = top;
+    top->addKeyListener (this);
+}
+
+bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return files.size() == 1;
+}
+
+void MainComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (files.size() != 1)
+        return;
+
+    openFindTempo();
+    findTempoWindow->getContent().importMarkerFile (juce::File (files[0]));
 }
 
 } // namespace brevicue

@@ -17,6 +17,8 @@
 namespace brevicue
 {
 
+class FindTempoWindow;
+
 namespace detail
 {
 /** The name the export writes to: ".csv" is added, or replaces another extension. */
@@ -26,7 +28,10 @@ juce::File withCsvExtension (const juce::File& chosen);
 /** The application's one screen: owns the state, the look-and-feel, the three panels and every
     field and button, keeps them in step with the state and carries out the actions that leave the
     screen (clipboard, CSV export, manual). */
-class MainComponent : public juce::Component, private juce::ChangeListener
+class MainComponent : public juce::Component,
+                      public juce::FileDragAndDropTarget,
+                      private juce::ChangeListener,
+                      private juce::KeyListener
 {
 public:
     using DesktopServices = brevicue::DesktopServices;
@@ -39,10 +44,20 @@ public:
 
     static juce::File findPackagedManualFile();
 
+    /** Shows the one Find Tempo window, seeded from the chain when it was not open. */
+    void openFindTempo();
+
+    /** A marker file dropped here opens the Find Tempo window and is read into its hits. */
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void parentHierarchyChanged() override;
+
 private:
     friend struct MainComponentTestAccess;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    using juce::Component::keyPressed;
 
     void styleLabel (juce::Label& label, const juce::String& text);
     void initialiseLabels();
@@ -127,6 +142,9 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     DesktopServices desktopServices;
     KeyboardFocusOutline keyboardFocusOutline { *this };
+    juce::TextButton findTempoButton;
+    juce::Component::SafePointer<juce::Component> keyListenerHost;
+    std::unique_ptr<FindTempoWindow> findTempoWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

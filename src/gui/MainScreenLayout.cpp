@@ -98,6 +98,9 @@ void placeFooter (juce::Rectangle<int> footerRegion, MainScreenPlacement& placem
         buttonRow.removeFromLeft (16);
     }
     placement.musicalModeButton = footer.removeFromRight (144);
+    // In the free stretch between Help and the musical-mode switch, at the footer buttons' pitch.
+    const auto help = placement.helpButton;
+    placement.findTempoButton = { help.getRight() + 16, help.getY(), help.getWidth(), help.getHeight() };
 }
 } // namespace
 

@@ -76,6 +76,7 @@ struct MainScreenPlacement
     juce::Rectangle<int> copyResultButton;
     juce::Rectangle<int> exportCsvButton;
     juce::Rectangle<int> helpButton;
+    juce::Rectangle<int> findTempoButton;
     juce::Rectangle<int> musicalModeButton;
 };
 

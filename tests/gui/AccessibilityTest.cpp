@@ -105,7 +105,7 @@ protected:
     std::vector<juce::Component*> footerButtons()
     {
         return { &access.clearAllButton(), &access.copyResultButton(), &access.exportCsvButton(),
-                 &access.helpButton(), &access.musicalModeButton() };
+                 &access.helpButton(),     &access.findTempoButton(),  &access.musicalModeButton() };
     }
 
     void pressKey (const juce::KeyPress& key)

@@ -4,6 +4,8 @@
 //   BREVICUE_UPDATE_REFERENCE_IMAGES=1 brevicue_gui_tests --gtest_filter='*MainScreenPixelIdentity*'
 // and look at them before committing. Text rasterisation differs between framework versions, so
 // the pictures are kept per major version; a version without its own pictures skips the check.
+// The pictures show the screen as it was before the Find Tempo button joined the footer: every pixel
+// outside that button's rectangle must still be what it was.
 
 #include "MainComponentTestAccess.h"
 
@@ -53,7 +55,8 @@ struct PixelDifference
     juce::Point<int> first;
 };
 
-PixelDifference comparePixels (const juce::Image& actual, const juce::Image& expected)
+PixelDifference comparePixels (const juce::Image& actual, const juce::Image& expected,
+                               juce::Rectangle<int> leftOut)
 {
     const juce::Image::BitmapData a (actual, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (expected, juce::Image::BitmapData::readOnly);
@@ -61,7 +64,8 @@ PixelDifference comparePixels (const juce::Image& actual, const juce::Image& exp
 
     for (int y = 0; y < actual.getHeight(); ++y)
         for (int x = 0; x < actual.getWidth(); ++x)
-            if (a.getPixelColour (x, y).getARGB() != b.getPixelColour (x, y).getARGB())
+            if (! leftOut.contains (x, y) &&
+                a.getPixelColour (x, y).getARGB() != b.getPixelColour (x, y).getARGB())
                 if (difference.count++ == 0)
                     difference.first = { x, y };
 
@@ -158,7 +162,7 @@ TEST_P (MainScreenPixelIdentity, DrawsTheReferencePicture)
     ASSERT_TRUE (reference.isValid()) << referenceFile.getFullPathName();
     ASSERT_EQ (image.getBounds(), reference.getBounds());
 
-    const auto difference = comparePixels (image, reference);
+    const auto difference = comparePixels (image, reference, access.findTempoButton().getBounds());
     if (difference.count != 0)
     {
         const auto actualFile = outputFolder().getChildFile (fileName);

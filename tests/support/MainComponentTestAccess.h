@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FindTempoWindow.h"
 #include "MainComponent.h"
 #include "TestSupport.h"
 
@@ -59,6 +60,12 @@ struct MainComponentTestAccess
     juce::TextButton& copyResultButton() { return component.copyResultButton; }
     juce::TextButton& exportCsvButton() { return component.exportCsvButton; }
     juce::TextButton& helpButton() { return component.helpButton; }
+    juce::TextButton& findTempoButton() { return component.findTempoButton; }
+    FindTempoWindow* findTempoWindow() { return component.findTempoWindow.get(); }
+    bool pressKey (const juce::KeyPress& key)
+    {
+        return static_cast<juce::KeyListener&> (component).keyPressed (key, &component);
+    }
 
     ModeSelectorComponent& modeSelector() { return component.modeSelector; }
     SegmentListComponent& segmentList() { return component.segmentList; }
