@@ -1,38 +1,13 @@
 #include "EdlReader.h"
 
+#include "MarkerText.h"
 #include "MarkerTime.h"
 
 namespace brevicue
 {
 namespace
 {
-struct Line
-{
-    std::string text;
-    int number = 0;
-};
-
-std::vector<Line> splitLines (const std::string& text)
-{
-    std::vector<Line> lines;
-    size_t start = 0;
-    int number = 1;
-
-    for (size_t i = 0; i <= text.size(); ++i)
-    {
-        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
-            continue;
-
-        lines.push_back ({ text.substr (start, i - start), number++ });
-
-        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n')
-            ++i;
-
-        start = i + 1;
-    }
-
-    return lines;
-}
+using Line = NumberedLine;
 
 std::vector<std::string> tokens (const std::string& text)
 {
@@ -207,7 +182,7 @@ std::optional<TimeBase> rateForList (const MarkerReadOptions& options, std::opti
 
 bool looksLikeEdl (const std::string& text)
 {
-    for (const auto& line : splitLines (text.substr (0, 1 << 16)))
+    for (const auto& line : splitNumberedLines (text.substr (0, 1 << 16)))
     {
         if (startsWith (line.text, "TITLE:") || startsWith (line.text, "FCM:") ||
             parseEvent (line).has_value())
@@ -227,7 +202,7 @@ void readEdlMarkers (const std::string& text, const MarkerReadOptions& options, 
     std::optional<bool> listDrops;
     int fcmLine = 0;
 
-    for (const auto& line : splitLines (text))
+    for (const auto& line : splitNumberedLines (text))
     {
         if (startsWith (line.text, "FCM:"))
         {

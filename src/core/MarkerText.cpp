@@ -323,4 +323,26 @@ DecodedText decodeMarkerText (const void* data, size_t size, TextEncoding encodi
     return result;
 }
 
+std::vector<NumberedLine> splitNumberedLines (const std::string& text)
+{
+    std::vector<NumberedLine> lines;
+    size_t start = 0;
+    int number = 1;
+
+    for (size_t i = 0; i <= text.size(); ++i)
+    {
+        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
+            continue;
+
+        lines.push_back ({ text.substr (start, i - start), number++ });
+
+        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n')
+            ++i;
+
+        start = i + 1;
+    }
+
+    return lines;
+}
+
 } // namespace brevicue

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace brevicue
 {
@@ -35,5 +37,15 @@ struct DecodedText
     encoding decodes as told; a byte-order mark that matches it is skipped. Invalid sequences in a
     forced UTF-8 or UTF-16 become U+FFFD rather than failing the whole file. */
 DecodedText decodeMarkerText (const void* data, size_t size, TextEncoding encoding = TextEncoding::automatic);
+
+/** One line of a text file with its 1-based number, for diagnostics that name the line. */
+struct NumberedLine
+{
+    std::string text;
+    int number = 0;
+};
+
+/** Splits text at CR LF, LF or a lone CR; the line endings are dropped. */
+std::vector<NumberedLine> splitNumberedLines (const std::string& text);
 
 } // namespace brevicue

@@ -1,5 +1,6 @@
 #include "ProToolsTextReader.h"
 
+#include "MarkerText.h"
 #include "MarkerTime.h"
 
 #include <map>
@@ -8,33 +9,7 @@ namespace brevicue
 {
 namespace
 {
-struct Line
-{
-    std::string text;
-    int number = 0;
-};
-
-std::vector<Line> splitLines (const std::string& text)
-{
-    std::vector<Line> lines;
-    size_t start = 0;
-    int number = 1;
-
-    for (size_t i = 0; i <= text.size(); ++i)
-    {
-        if (i < text.size() && text[i] != '\r' && text[i] != '\n')
-            continue;
-
-        lines.push_back ({ text.substr (start, i - start), number++ });
-
-        if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n')
-            ++i;
-
-        start = i + 1;
-    }
-
-    return lines;
-}
+using Line = NumberedLine;
 
 std::string trimmed (const std::string& text)
 {
@@ -231,7 +206,7 @@ bool looksLikeSessionText (const std::string& text)
 void readProToolsMarkers (const std::string& text, const MarkerReadOptions& options, MarkerList& list)
 {
     list.format = MarkerFormat::protools;
-    const auto lines = splitLines (text);
+    const auto lines = splitNumberedLines (text);
     const auto header = readSessionHeader (lines);
 
     if (! header.hasMarkers)
