@@ -1,5 +1,7 @@
 #include "Rational.h"
 
+#include "CheckedInt128.h"
+
 #include <numeric>
 #include <string>
 
@@ -20,42 +22,7 @@ Int128 absolute (Int128 value)
 
 Int128 greatestCommonDivisor (Int128 a, Int128 b)
 {
-    a = absolute (a);
-    b = absolute (b);
-    // Most values fit in 64 bits, where division is many times cheaper than in 128.
-    if (a <= static_cast<Int128> (UINT64_MAX) && b <= static_cast<Int128> (UINT64_MAX))
-        return static_cast<Int128> (
-            std::gcd (static_cast<std::uint64_t> (a), static_cast<std::uint64_t> (b)));
-    while (b != 0)
-    {
-        const auto rest = a % b;
-        a = b;
-        b = rest;
-    }
-    return a;
-}
-
-Int128 checkedMultiply (Int128 a, Int128 b)
-{
-    Int128 result;
-    if (__builtin_mul_overflow (a, b, &result))
-        throw RationalOverflow();
-    return result;
-}
-
-Int128 checkedAdd (Int128 a, Int128 b)
-{
-    Int128 result;
-    if (__builtin_add_overflow (a, b, &result))
-        throw RationalOverflow();
-    return result;
-}
-
-Int128 floorDivide (Int128 a, Int128 b) noexcept
-{
-    // b > 0 here; C++ division truncates towards zero.
-    const auto quotient = a / b;
-    return (a % b != 0 && a < 0) ? quotient - 1 : quotient;
+    return greatestCommonDivisorOfNonNegatives (absolute (a), absolute (b));
 }
 
 bool readDigits (const std::string& text, Int128& value)

@@ -1,5 +1,7 @@
 #include "TempoFinder.h"
 
+#include "CheckedInt128.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -20,44 +22,10 @@ namespace
     (F = 60 r / T frames per beat) is e = (D' * M - g' * N) / (Q * M). Every test below is a
     comparison of 128-bit integers; every product is checked. */
 
-Int128 mul (Int128 a, Int128 b)
-{
-    Int128 result;
-    if (__builtin_mul_overflow (a, b, &result))
-        throw RationalOverflow();
-    return result;
-}
-
-Int128 add (Int128 a, Int128 b)
-{
-    Int128 result;
-    if (__builtin_add_overflow (a, b, &result))
-        throw RationalOverflow();
-    return result;
-}
-
-Int128 floorDiv (Int128 a, Int128 b)
-{
-    const auto quotient = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? quotient - 1 : quotient;
-}
-
-Int128 gcd128 (Int128 a, Int128 b)
-{
-    // Denominators only: positive.
-    while (b != 0)
-    {
-        const auto rest = a % b;
-        a = b;
-        b = rest;
-    }
-    return a;
-}
-
 Int128 lcm (Int128 a, Int128 b)
 {
-    const auto divisor = gcd128 (a, b);
-    return mul (a / divisor, b);
+    const auto divisor = greatestCommonDivisorOfNonNegatives (a, b);
+    return checkedMultiply (a / divisor, b);
 }
 
 Int128 absolute (Int128 value)
@@ -107,13 +75,15 @@ struct Prepared
 
     Tempo tempo (Int128 tn, Int128 td) const
     {
-        return { mul (mul (tn, l), rd), mul (mul (mul (60, rn), q), td) };
+        return { checkedMultiply (checkedMultiply (tn, l), rd),
+                 checkedMultiply (checkedMultiply (checkedMultiply (60, rn), q), td) };
     }
 
     /** The tempo of M and N: T = M * 60 rn Q / (N * L rd). */
     Rational bpmOf (const Tempo& tempo) const
     {
-        return Rational (mul (mul (mul (tempo.m, 60), rn), q), mul (mul (tempo.n, l), rd));
+        return Rational (checkedMultiply (checkedMultiply (checkedMultiply (tempo.m, 60), rn), q),
+                         checkedMultiply (checkedMultiply (tempo.n, l), rd));
     }
 };
 
@@ -121,12 +91,12 @@ struct Prepared
     which is only chosen once the request's largest values are known to fit (see fitsInSixtyFourBits). */
 inline Int128 mulOf (Int128 a, Int128 b)
 {
-    return mul (a, b);
+    return checkedMultiply (a, b);
 }
 
 inline Int128 addOf (Int128 a, Int128 b)
 {
-    return add (a, b);
+    return checkedAdd (a, b);
 }
 
 inline std::int64_t mulOf (std::int64_t a, std::int64_t b)
@@ -294,7 +264,7 @@ void countHitOf (Tally& tally, int hitIndex, Int d, Int tol, Int weight, const T
 
     tally.weight += static_cast<std::int64_t> (weight);
     if constexpr (std::is_same_v<Int, Int128>)
-        tally.score = add (tally.score, mul (weight, size));
+        tally.score = checkedAdd (tally.score, checkedMultiply (weight, size));
     else
         tally.score += static_cast<Int128> (weight) * static_cast<Int128> (size); // both below 2^62
     ++tally.caught;
@@ -355,10 +325,11 @@ bool fitsInSixtyFourBits (const Prepared& prepared, const std::vector<Tempo>& te
                 largestWeight = std::max (largestWeight, hit.weight);
             }
         for (const auto& grid : prepared.gridUnits)
-            gridSpan = std::max (gridSpan, add (grid.barUnits, absolute (grid.pickupUnits)));
+            gridSpan = std::max (gridSpan, checkedAdd (grid.barUnits, absolute (grid.pickupUnits)));
 
-        const auto positions = add (mul (4, mul (largestD, largestM)), mul (mul (8, gridSpan), largestN));
-        const auto tolerances = mul (largestTolerance, largestM);
+        const auto positions = checkedAdd (checkedMultiply (4, checkedMultiply (largestD, largestM)),
+                                           checkedMultiply (checkedMultiply (8, gridSpan), largestN));
+        const auto tolerances = checkedMultiply (largestTolerance, largestM);
         const Int128 limit = static_cast<Int128> (1) << 62;
         return positions < limit && tolerances < limit && largestWeight < limit;
     }
@@ -459,8 +430,8 @@ std::vector<std::optional<Int128>> signatureOf (const Prepared& prepared, const 
             continue;
         GridWalker walker (prepared, hit);
         walker.place (tempo, hit.d);
-        const auto error = mul (hit.d, tempo.m) - mul (walker.current, tempo.n);
-        if (absolute (error) <= mul (hit.tol, tempo.m))
+        const auto error = checkedMultiply (hit.d, tempo.m) - checkedMultiply (walker.current, tempo.n);
+        if (absolute (error) <= checkedMultiply (hit.tol, tempo.m))
             signature[i] = walker.current;
     }
     return signature;
@@ -497,11 +468,11 @@ TempoCandidate describe (const TempoSearchRequest& request, const Prepared& prep
         {
             GridWalker walker (prepared, hit);
             walker.place (tempo, hit.d);
-            const auto error = mul (hit.d, tempo.m) - mul (walker.current, tempo.n);
+            const auto error = checkedMultiply (hit.d, tempo.m) - checkedMultiply (walker.current, tempo.n);
             const auto beats = gridUnitsToBeats (prepared, walker.current);
             landing.positionBeats = beats - prepared.pickup;
-            landing.errorFrames = Rational (error, mul (prepared.q, tempo.m));
-            landing.caught = absolute (error) <= mul (hit.tol, tempo.m);
+            landing.errorFrames = Rational (error, checkedMultiply (prepared.q, tempo.m));
+            landing.caught = absolute (error) <= checkedMultiply (hit.tol, tempo.m);
             landing.beatSeconds = request.startSeconds + beats * Rational (60) / bpm;
 
             if (hit.counted && landing.caught)
@@ -625,7 +596,7 @@ juce::String prepare (const TempoSearchRequest& request, Prepared& prepared, juc
     }
     Int128 weightSum = 0;
     for (const auto& hit : prepared.hits)
-        weightSum = add (weightSum, hit.weight);
+        weightSum = checkedAdd (weightSum, hit.weight);
     if (weightSum >= (static_cast<Int128> (1) << 62)) // the tallies sum scaled weights in 64 bits
         throw RationalOverflow();
     if (std::all_of (prepared.hits.begin(), prepared.hits.end(),
@@ -642,7 +613,7 @@ std::pair<Int128, Int128> latticeBounds (const Prepared& prepared, const TempoSe
 
 Tempo latticeTempo (const Prepared& prepared, Int128 k)
 {
-    return prepared.tempo (mul (k, prepared.step.numerator()), prepared.step.denominator());
+    return prepared.tempo (checkedMultiply (k, prepared.step.numerator()), prepared.step.denominator());
 }
 
 /** Every grid point and midpoint where some counted hit's landing or catch can change, as
@@ -664,7 +635,7 @@ void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& reque
         walker.place (low, shortest);
         walker.stepBack();
         // The highest position any candidate of this hit can reach, in the x' = g' * N scale.
-        const auto limit = mul (longest, high.m);
+        const auto limit = checkedMultiply (longest, high.m);
         for (;;)
         {
             const auto point = walker.current;
@@ -677,9 +648,9 @@ void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& reque
             }
             const auto next = walker.next;
             // Midpoint, where a caught hit can switch points: only if the hit is caught there.
-            if (mul (next - point, hit.d) <= mul (point + next, hit.tol))
+            if (checkedMultiply (next - point, hit.d) <= checkedMultiply (point + next, hit.tol))
                 visit (point + next, hit.d, 2);
-            if (mul (point, high.n) > limit || stop())
+            if (checkedMultiply (point, high.n) > limit || stop())
                 break;
             walker.step();
         }
@@ -805,8 +776,10 @@ std::vector<Tempo> latticeCandidates (const Prepared& prepared, const TempoSearc
         marked.front() = marked.back() = true;
 
         // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
-        const auto scaleUp = mul (mul (mul (60, prepared.rn), prepared.q), prepared.step.denominator());
-        const auto scaleDown = mul (mul (prepared.l, prepared.rd), prepared.step.numerator());
+        const auto scaleUp = checkedMultiply (checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q),
+                                              prepared.step.denominator());
+        const auto scaleDown =
+            checkedMultiply (checkedMultiply (prepared.l, prepared.rd), prepared.step.numerator());
         const auto mark = [&] (Int128 k)
         {
             if (k >= first && k <= last)
@@ -815,9 +788,10 @@ std::vector<Tempo> latticeCandidates (const Prepared& prepared, const TempoSearc
         visitBreakpoints (prepared, request, stop,
                           [&] (Int128 position, Int128 measure, Int128 halves)
                           {
-                              const auto numerator = mul (position, scaleUp);
-                              const auto denominator = mul (mul (measure, scaleDown), halves);
-                              const auto k = floorDiv (numerator, denominator);
+                              const auto numerator = checkedMultiply (position, scaleUp);
+                              const auto denominator =
+                                  checkedMultiply (checkedMultiply (measure, scaleDown), halves);
+                              const auto k = floorDivide (numerator, denominator);
                               if (k + 1 < first || k - 1 > last)
                                   return;
                               mark (k);
@@ -838,14 +812,14 @@ std::vector<Tempo> latticeCandidates (const Prepared& prepared, const TempoSearc
 std::vector<Tempo> exactCandidates (const Prepared& prepared, const TempoSearchRequest& request,
                                     StopPoll& stop)
 {
-    const auto scaleUp = mul (mul (60, prepared.rn), prepared.q);
-    const auto scaleDown = mul (prepared.l, prepared.rd);
+    const auto scaleUp = checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q);
+    const auto scaleDown = checkedMultiply (prepared.l, prepared.rd);
     std::vector<Rational> bpms { request.minBpm, request.maxBpm };
     visitBreakpoints (prepared, request, stop,
                       [&] (Int128 position, Int128 measure, Int128 halves)
                       {
-                          const Rational bpm (mul (position, scaleUp),
-                                              mul (mul (measure, scaleDown), halves));
+                          const Rational bpm (checkedMultiply (position, scaleUp),
+                                              checkedMultiply (checkedMultiply (measure, scaleDown), halves));
                           if (bpm >= request.minBpm && bpm <= request.maxBpm)
                               bpms.push_back (bpm);
                       });
