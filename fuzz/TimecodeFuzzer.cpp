@@ -248,6 +248,14 @@ void checkFromSeconds (double seconds, const FrameRateOption& rate)
         return;
     }
 
+    // Beyond the supported range the timecode is held at its end, not carried on.
+    if (seconds > supportedRange::maxSeconds)
+    {
+        FUZZ_CHECK (text == Timecode::fromSeconds (supportedRange::maxSeconds, rate),
+                    context() + " is not held at the largest supported time");
+        return;
+    }
+
     if (seconds * rate.fps >= roundTripHourLimit * 3600.0 * 60.0)
         return;
 
