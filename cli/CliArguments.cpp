@@ -6,11 +6,12 @@ namespace brevicue::cli
 {
 namespace
 {
-const CliOptionSpec* findSpec (const std::vector<CliOptionSpec>& accepted, const juce::String& name)
+const AcceptedOption* findAcceptedOption (const std::vector<AcceptedOption>& accepted,
+                                          const juce::String& name)
 {
-    for (const auto& spec : accepted)
-        if (spec.name == name)
-            return &spec;
+    for (const auto& option : accepted)
+        if (option.name == name)
+            return &option;
     return nullptr;
 }
 
@@ -21,7 +22,7 @@ bool looksLikeOption (const juce::String& argument)
 } // namespace
 
 CliArguments::CliArguments (const std::vector<juce::String>& arguments,
-                            const std::vector<CliOptionSpec>& accepted)
+                            const std::vector<AcceptedOption>& accepted)
 {
     bool optionsEnded = false;
 
@@ -43,11 +44,11 @@ CliArguments::CliArguments (const std::vector<juce::String>& arguments,
         const auto equals = argument.indexOfChar ('=');
         const auto name =
             equals > 0 && argument.startsWith ("--") ? argument.substring (0, equals) : argument;
-        const auto* spec = findSpec (accepted, name);
-        if (spec == nullptr)
+        const auto* known = findAcceptedOption (accepted, name);
+        if (known == nullptr)
             failUsage ("unknown option " + quoted (name));
 
-        if (! spec->takesValue)
+        if (! known->takesValue)
         {
             if (name != argument)
                 failUsage (name + ": takes no value");
@@ -86,7 +87,7 @@ juce::StringArray CliArguments::allValues (const juce::String& option) const
 }
 
 CliArguments parseCommandArguments (const std::vector<juce::String>& arguments,
-                                    std::vector<CliOptionSpec> accepted)
+                                    std::vector<AcceptedOption> accepted)
 {
     accepted.push_back ({ "-q", false });
     CliArguments parsed (arguments, accepted);

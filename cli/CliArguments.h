@@ -13,7 +13,7 @@ namespace brevicue::cli
 {
 
 /** One option a command accepts: "--tempo" with a value, or a flag such as "--json" / "-q". */
-struct CliOptionSpec
+struct AcceptedOption
 {
     juce::String name;
     bool takesValue = true;
@@ -26,7 +26,7 @@ struct CliOptionSpec
 class CliArguments
 {
 public:
-    CliArguments (const std::vector<juce::String>& arguments, const std::vector<CliOptionSpec>& accepted);
+    CliArguments (const std::vector<juce::String>& arguments, const std::vector<AcceptedOption>& accepted);
 
     bool has (const juce::String& option) const { return values.count (option) != 0; }
     std::optional<juce::String> value (const juce::String& option) const;
@@ -44,7 +44,7 @@ private:
 
 /** The arguments of a command with the options every command shares ("-q" silences warnings). */
 CliArguments parseCommandArguments (const std::vector<juce::String>& arguments,
-                                    std::vector<CliOptionSpec> accepted);
+                                    std::vector<AcceptedOption> accepted);
 
 /** A number written as an integer, exact decimal or fraction ("0.001", "1/2"); a usage failure
     naming `where` otherwise. */

@@ -101,11 +101,11 @@ juce::String jsonOutput (const MarkerList& list)
 
 int runMarkers (const std::vector<juce::String>& raw)
 {
-    auto specs = markerInputOptions();
-    specs.push_back ({ "--table", false });
-    specs.push_back ({ "--json", false });
-    specs.push_back ({ "--csv", false });
-    const auto arguments = parseCommandArguments (raw, specs);
+    auto accepted = markerInputOptions();
+    accepted.push_back ({ "--table", false });
+    accepted.push_back ({ "--json", false });
+    accepted.push_back ({ "--csv", false });
+    const auto arguments = parseCommandArguments (raw, accepted);
 
     if (arguments.operands().size() != 1)
         failUsage ("markers takes one FILE (\"-\" for standard input)");

@@ -34,15 +34,15 @@ MidiHit readHitOperand (const TimeBase& timeBase, const juce::String& text, int 
 
 int runMidi (const std::vector<juce::String>& raw)
 {
-    auto specs = markerInputOptions();
+    auto accepted = markerInputOptions();
 
     for (const char* name :
          { "--tempo", "--start", "--meter", "--beat", "--hits", "-o", "--output", "--count-in", "--name" })
-        specs.push_back ({ name });
+        accepted.push_back ({ name });
 
-    specs.push_back ({ "--click", false });
-    specs.push_back ({ "--force", false });
-    const auto arguments = parseCommandArguments (raw, specs);
+    accepted.push_back ({ "--click", false });
+    accepted.push_back ({ "--force", false });
+    const auto arguments = parseCommandArguments (raw, accepted);
 
     const auto output =
         arguments.value ("-o").has_value() ? arguments.value ("-o") : arguments.value ("--output");

@@ -28,7 +28,7 @@ struct TempoInvocation
     OutputFormat format = OutputFormat::table;
 };
 
-const std::vector<CliOptionSpec> tempoOptions {
+const std::vector<AcceptedOption> tempoOptions {
     { "--start", true },     { "--fps", true },       { "--clock", true },  { "--tempo", true },
     { "--step", true },      { "--round", true },     { "--exact", false }, { "--meter", true },
     { "--beat", true },      { "--grid", true },      { "--tol", true },    { "--weight", true },
@@ -37,15 +37,15 @@ const std::vector<CliOptionSpec> tempoOptions {
 };
 
 /** The tempo options with those of a hits file (--hits) and of --write-midi. */
-std::vector<CliOptionSpec> tempoCommandOptions()
+std::vector<AcceptedOption> tempoCommandOptions()
 {
-    auto specs = tempoOptions;
-    specs.push_back ({ "--hits", true });
+    auto accepted = tempoOptions;
+    accepted.push_back ({ "--hits", true });
 
     for (auto group : { markerInputOptions(), tempoMidiOptions() })
-        specs.insert (specs.end(), group.begin(), group.end());
+        accepted.insert (accepted.end(), group.begin(), group.end());
 
-    return specs;
+    return accepted;
 }
 
 OutputFormat readFormat (const CliArguments& arguments)
@@ -496,7 +496,7 @@ std::vector<CliCommand> tempoCommands()
           "  --round R           int, half or quarter: steps of 1, 0.5, 0.25\n"
           "  --meter N/D         meter (default 4/4)\n"
           "  --beat NOTE         beat unit: 1/4, 3/8, 1/4., 1/8 ... (default 3/8 in 6/8, 9/8, 12/8)\n"
-          "  --grid SPEC         bar, beat, beat/N, 1/N, 1/Nt, 1/N., 8th, 16th, triplet, joined by +\n"
+          "  --grid GRID         bar, beat, beat/N, 1/N, 1/Nt, 1/N., 8th, 16th, triplet, joined by +\n"
           "  --tol F             tolerance in frames (default 1)\n"
           "  --weight W          weight of hits that state none (default 1)\n"
           "  --pickup BEATS      beats before the first bar's downbeat (e.g. 1/2)\n"

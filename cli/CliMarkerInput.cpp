@@ -10,7 +10,7 @@
 namespace brevicue::cli
 {
 
-std::vector<CliOptionSpec> markerInputOptions()
+std::vector<AcceptedOption> markerInputOptions()
 {
     return { { "--fps" }, { "--clock" }, { "--format-in" }, { "--encoding" }, { "--samples" }, { "--edl" } };
 }

@@ -11,7 +11,7 @@ namespace brevicue::cli
 
 /** The options that say how to read a marker file: --format-in, --encoding, --samples, --edl
     (with --fps and --clock, which every command that reads times shares). */
-std::vector<CliOptionSpec> markerInputOptions();
+std::vector<AcceptedOption> markerInputOptions();
 
 /** Help lines for those options. */
 juce::String markerInputHelp();

@@ -36,7 +36,7 @@ Rational readBeatUnit (const juce::String& text)
     return *unit;
 }
 
-std::vector<CliOptionSpec> tempoMidiOptions()
+std::vector<AcceptedOption> tempoMidiOptions()
 {
     return { { "--write-midi" }, { "--pick" },     { "--force", false },
              { "--name" },       { "--count-in" }, { "--click", false } };

@@ -23,7 +23,7 @@ Rational readBeatUnit (const juce::String& text);
 
 /** The MIDI options the tempo command shares with midi: --write-midi FILE, --pick N, --force,
     --name, --count-in, --click. */
-std::vector<CliOptionSpec> tempoMidiOptions();
+std::vector<AcceptedOption> tempoMidiOptions();
 
 /** When --write-midi is given: the tempo ranked --pick (default 1) written as a MIDI file with a
     marker on every hit, the start as tick 0. Reports on stderr when stdout carries JSON or CSV. */

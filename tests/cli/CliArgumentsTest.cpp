@@ -4,18 +4,18 @@
 #include <gtest/gtest.h>
 
 using brevicue::Rational;
+using brevicue::cli::AcceptedOption;
 using brevicue::cli::CliArguments;
-using brevicue::cli::CliOptionSpec;
 
 namespace
 {
-const std::vector<CliOptionSpec> specs {
+const std::vector<AcceptedOption> accepted {
     { "--tempo", true }, { "--pickup", true }, { "--json", false }, { "-q", false }
 };
 
 CliArguments parse (std::vector<juce::String> arguments)
 {
-    return CliArguments (arguments, specs);
+    return CliArguments (arguments, accepted);
 }
 
 juce::String usageFailure (std::vector<juce::String> arguments)
