@@ -1,4 +1,4 @@
-#include "MainComponentTestAccess.h"
+#include "MainScreenOnDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +17,9 @@ using Role = juce::AccessibilityRole;
 
 /** The screen in a real window: the framework builds accessibility handlers and moves the
     keyboard focus only for components that are on the desktop. */
-class Accessibility : public ::testing::Test
+class Accessibility : public brevicue::test::MainScreenOnDesktop
 {
 protected:
-    MainComponent component;
-    MainComponentTestAccess access { component };
-
-    void SetUp() override
-    {
-        brevicue::test::allowDesktopWindowsWithoutAWindowManager();
-        component.addToDesktop (0);
-        component.setVisible (true);
-        pumpMessageLoop (50);
-    }
-
-    void TearDown() override { component.removeFromDesktop(); }
-
     void edit (const std::function<void (SegmentData&)>& change)
     {
         access.state().updateActiveSegment (change);

@@ -1,5 +1,5 @@
 #include "FrameRateOption.h"
-#include "MainComponentTestAccess.h"
+#include "MainScreenOnDesktop.h"
 #include "Timecode.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +19,9 @@ namespace
 {
 /** The screen in a real window, so that the field being typed in holds the keyboard focus as it
     does for the user: the refresh that follows every keystroke then leaves that field alone. */
-class FieldEditing : public ::testing::Test
+class FieldEditing : public brevicue::test::MainScreenOnDesktop
 {
 protected:
-    MainComponent component;
-    MainComponentTestAccess access { component };
-
-    void SetUp() override
-    {
-        brevicue::test::allowDesktopWindowsWithoutAWindowManager();
-        component.addToDesktop (0);
-        component.setVisible (true);
-        pumpMessageLoop (50);
-    }
-
-    void TearDown() override { component.removeFromDesktop(); }
-
     void focus (juce::TextEditor& editor)
     {
         editor.grabKeyboardFocus();

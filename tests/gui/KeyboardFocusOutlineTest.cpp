@@ -1,7 +1,7 @@
 // Keyboard users see where the focus is: a ring in the theme's accent around the control that Tab
 // moved the focus to, and nothing at all while the focus came from the mouse or is nowhere.
 
-#include "MainComponentTestAccess.h"
+#include "MainScreenOnDesktop.h"
 #include "PanelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +12,9 @@ using brevicue::test::pumpMessageLoop;
 
 namespace
 {
-class KeyboardFocusRing : public ::testing::Test
+class KeyboardFocusRing : public brevicue::test::MainScreenOnDesktop
 {
 protected:
-    MainComponent component;
-    MainComponentTestAccess access { component };
-
-    void SetUp() override
-    {
-        brevicue::test::allowDesktopWindowsWithoutAWindowManager();
-        component.addToDesktop (0);
-        component.setVisible (true);
-        pumpMessageLoop (50);
-    }
-
-    void TearDown() override { component.removeFromDesktop(); }
-
     juce::Component* outlined() { return access.keyboardFocusOutline().getOutlinedComponent(); }
 
     void pressTab (bool backwards = false)
