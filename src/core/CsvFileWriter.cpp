@@ -1,38 +1,30 @@
 #include "CsvFileWriter.h"
 
+#include "SafeFileWriter.h"
+
 namespace brevicue
 {
 
 namespace
 {
-/** Writes the whole text and reports whether every byte reached the disk, so that a short write
-    (full disk, vanished folder) never replaces a good file. */
-bool writeWithWindowsLineEnds (const juce::File& destination, const juce::String& text)
+juce::MemoryBlock utf8WithWindowsLineEnds (const juce::String& text)
 {
-    juce::FileOutputStream stream (destination);
-
-    if (! stream.openedOk())
-        return false;
-
-    const auto written = stream.writeText (text, false, false, "\r\n");
-    stream.flush();
-    return written && stream.getStatus().wasOk();
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out (bytes, false);
+    out.writeText (text, false, false, "\r\n");
+    out.flush();
+    return bytes;
 }
 } // namespace
 
 bool writeCsvFile (const juce::File& file, const juce::String& csvText)
 {
-    if (file == juce::File() || file.isDirectory())
+    if (file == juce::File())
         return false;
 
-    // The temporary file lives beside the target, so the final step is a rename within one
-    // file system: readers see either the old file or the complete new one.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    if (! writeWithWindowsLineEnds (temporary.getFile(), csvText))
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    juce::String ignoredReason;
+    return writeFileSafely (file, utf8WithWindowsLineEnds (csvText), true, ignoredReason) ==
+           FileWriteOutcome::written;
 }
 
 } // namespace brevicue

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Rational.h"
+#include "SafeFileWriter.h"
 #include "TimeBase.h"
 
 #include <juce_core/juce_core.h>
@@ -56,18 +57,5 @@ MidiExportResult exportMidi (const MidiExportRequest& request);
 
 /** Microseconds per quarter for a tempo in beat units: round half even of 60,000,000 / q. */
 std::optional<int> microsecondsPerQuarterFor (const Rational& bpm, const Rational& beatUnit);
-
-/** How writing a file ended. */
-enum class FileWriteOutcome
-{
-    written,
-    exists, ///< the file was there and replacing it was not allowed
-    failed  ///< could not write; an existing file is untouched
-};
-
-/** Writes through a temporary file beside the target and moves it into place only when complete,
-    so a failed write never leaves a half-written or emptied file behind. */
-FileWriteOutcome writeFileSafely (const juce::File& file, const juce::MemoryBlock& bytes,
-                                  bool replaceExisting, juce::String& error);
 
 } // namespace brevicue

@@ -1,4 +1,5 @@
 #include "CsvFileWriter.h"
+#include "FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,25 @@ TEST_F (CsvFileWriterTest, FailedWriteLeavesTheExistingFileUntouched)
 
     EXPECT_FALSE (writeCsvFile (target, "new,content\nthat,must not land"));
 
+    EXPECT_EQ (readBytes (target), original);
+    EXPECT_EQ (filesInFolder(), 1);
+}
+
+TEST_F (CsvFileWriterTest, ADiskThatFillsUpHalfwayLeavesTheExistingFileUntouched)
+{
+    // The file-system stream reports no error when a write comes up short, so only a check of
+    // what arrived keeps a truncated export from replacing the previous one.
+    const auto target = folder.getChildFile ("cue.csv");
+    const std::string original ("previous,export\r\n");
+    ASSERT_TRUE (target.replaceWithData (original.data(), original.size()));
+
+    const auto written = [&]
+    {
+        const brevicue::test::FileSizeLimit sixteenBytes (16);
+        return writeCsvFile (target, "a much longer export,than the disk has room for\nsecond,line");
+    }();
+
+    EXPECT_FALSE (written);
     EXPECT_EQ (readBytes (target), original);
     EXPECT_EQ (filesInFolder(), 1);
 }

@@ -1,13 +1,10 @@
 #include "MidiExport.h"
+#include "FileSizeLimit.h"
 #include "MarkerTestSupport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 using namespace brevicue;
 using namespace brevicue::test;
@@ -336,17 +333,11 @@ TEST (MidiExport, AnExistingFileIsNeverReplacedWithoutPermissionNorDamagedByAFai
     // A disk that fills up halfway (a file-size limit works even for root): the write fails and
     // the target keeps its content.
     {
-        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit previous {};
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        rlimit tiny = previous;
-        tiny.rlim_cur = 16;
-        ::setrlimit (RLIMIT_FSIZE, &tiny);
-
-        const auto outcome = writeFileSafely (target, bytes, true, error);
-
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
+        const auto outcome = [&]
+        {
+            const FileSizeLimit sixteenBytes (16);
+            return writeFileSafely (target, bytes, true, error);
+        }();
 
         EXPECT_EQ (outcome, FileWriteOutcome::failed);
         EXPECT_TRUE (error.startsWith ("cannot write ")) << error;
