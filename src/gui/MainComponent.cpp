@@ -662,15 +662,13 @@ void MainComponent::refreshFromState()
     modeSelector.setActiveMode (segment.mode);
     resultBox.setResult (appState.getActiveResult());
 
-    if (! getLocalBounds().isEmpty())
-        resized();
-
     updateResultViewportLayout();
     segmentList.refresh();
     refreshEnabledStates();
 
+    // Nothing here repaints the screen as a whole: every widget repaints itself when what it shows
+    // changes, and the backdrop and panels behind them depend on nothing but the size.
     isRefreshing = false;
-    repaint();
 }
 
 void MainComponent::refreshToggleButtons (const SegmentData& segment)
