@@ -108,7 +108,13 @@ juce::File withCsvExtension (const juce::File& chosen)
 
 //==============================================================================
 MainComponent::MainComponent()
-    : tooltipWindow (this, 700)
+    : backdropCache (
+          [] (juce::Graphics& g, juce::Rectangle<int> bounds)
+          {
+              paintBackdrop (g, bounds);
+              paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
+          })
+    , tooltipWindow (this, 700)
     , segmentList (appState)
     , modeSelector ([this] (CalcMode mode) { chooseMode (mode); })
     , inputModeButton ("Switch to Duration")
@@ -766,9 +772,7 @@ void MainComponent::updateResultViewportLayout()
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds();
-    paintBackdrop (g, bounds);
-    paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
+    backdropCache.draw (g, getLocalBounds());
 }
 
 } // namespace brevicue
