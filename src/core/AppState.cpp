@@ -158,7 +158,7 @@ void writeSegmentRow (juce::OutputStream& out, const SegmentData& segment, const
 AppState::AppState()
 {
     segments.push_back (makeDefaultSegment (1));
-    rebuildTimelineModel();
+    rebuildTimelineModel (0);
 }
 
 const SegmentData& AppState::getActiveSegment() const
@@ -240,18 +240,26 @@ void AppState::updateSegment (int index, const SegmentEdit& edit)
         supportedRange::holdInputs (segment);
     }
 
-    rebuildTimelineModel();
+    rebuildTimelineModel (static_cast<size_t> (index));
     notifyChanged();
 }
 
 void AppState::updateSegments (const std::vector<int>& indices, const SegmentEdit& edit)
 {
-    if (edit)
-        for (auto index : indices)
-            if (juce::isPositiveAndBelow (index, static_cast<int> (segments.size())))
-                edit (segments[static_cast<size_t> (index)]);
+    auto firstEdited = segments.size();
 
-    rebuildTimelineModel();
+    for (auto index : indices)
+    {
+        if (! juce::isPositiveAndBelow (index, static_cast<int> (segments.size())))
+            continue;
+
+        firstEdited = std::min (firstEdited, static_cast<size_t> (index));
+
+        if (edit)
+            edit (segments[static_cast<size_t> (index)]);
+    }
+
+    rebuildTimelineModel (firstEdited);
     notifyChanged();
 }
 
@@ -268,7 +276,7 @@ void AppState::addSegment()
 
     segments.push_back (std::move (next));
     activeIndex = static_cast<int> (segments.size()) - 1;
-    rebuildTimelineModel();
+    rebuildTimelineModel (segments.size() - 1);
     notifyChanged();
 }
 
@@ -277,9 +285,10 @@ void AppState::removeActiveSegment()
     if (segments.size() < 2)
         return;
 
+    const auto removed = static_cast<size_t> (activeIndex);
     segments.erase (segments.begin() + activeIndex);
     activeIndex = std::min (activeIndex, static_cast<int> (segments.size()) - 1);
-    rebuildTimelineModel();
+    rebuildTimelineModel (removed);
     notifyChanged();
 }
 
@@ -287,7 +296,7 @@ void AppState::clearAll()
 {
     segments.assign (1, makeClearedSegment());
     activeIndex = 0;
-    rebuildTimelineModel();
+    rebuildTimelineModel (0);
     notifyChanged();
 }
 
@@ -298,31 +307,34 @@ void AppState::notifyChanged()
 
 /* The chain runs in exact seconds; each segment shows the shared position at its own frame
    rate, so segments at different rates follow each other without drift. Inputs that the chain
-   overrides (a followed segment's typed start, a duration segment's typed end) are not read. */
-void AppState::rebuildTimelineModel()
+   overrides (a followed segment's typed start, a duration segment's typed end) are not read.
+   The chain's state after every segment is kept, so a rebuild can resume at the first segment an
+   edit touched and still add the total up in the same order as a rebuild from the start. */
+void AppState::rebuildTimelineModel (size_t first)
 {
-    totalTimelineSeconds = 0.0;
-    bool chainStarted = false;
-    double chainEnd = 0.0;
-    // The chain end as last written: a follower at the same rate starts with the same text.
-    const FrameRateOption* chainEndRate = nullptr;
-    juce::String chainEndText;
+    first = std::min (first, segments.size());
+    chainAfter.resize (segments.size());
+
+    auto chain = first == 0 ? ChainPoint {} : chainAfter[first - 1];
 
     // Neighbouring segments nearly always share their rate, so the table is searched only when
     // the label changes.
     juce::String rateLabel = getDefaultFrameRate().label;
     const FrameRateOption* rate = &getDefaultFrameRate();
 
-    for (auto& segment : segments)
+    for (auto index = first; index < segments.size(); ++index)
     {
+        auto& segment = segments[index];
+
         if (segment.frameRateLabel != rateLabel)
         {
             rateLabel = segment.frameRateLabel;
             rate = &findFrameRate (rateLabel);
         }
 
-        const auto followsChain = segment.chained && chainStarted;
-        const auto start = followsChain ? chainEnd : Timecode::toSeconds (segment.startTimecode, *rate);
+        const auto followsChain = segment.chained && chain.started;
+        const auto start =
+            followsChain ? chain.endSeconds : Timecode::toSeconds (segment.startTimecode, *rate);
         double end = 0.0;
 
         if (segment.useDuration)
@@ -339,19 +351,25 @@ void AppState::rebuildTimelineModel()
             segment.resolvedDurationSeconds = end - start;
         }
 
-        segment.resolvedStartTimecode =
-            (followsChain && rate == chainEndRate) ? chainEndText : Timecode::fromSeconds (start, *rate);
+        // A follower at the rate of the segment the chain came from starts with the same text.
+        const auto* chainEnd = followsChain ? &segments[chain.endSegment] : nullptr;
+        segment.resolvedStartTimecode = (chainEnd != nullptr && chainEnd->frameRateLabel == rateLabel)
+                                            ? chainEnd->resolvedEndTimecode
+                                            : Timecode::fromSeconds (start, *rate);
         segment.resolvedEndTimecode = Timecode::fromSeconds (end, *rate);
 
         if (segment.chained && ! isReverseTimelineSegment (segment))
         {
-            chainStarted = true;
-            chainEnd = end;
-            chainEndRate = rate;
-            chainEndText = segment.resolvedEndTimecode;
-            totalTimelineSeconds += segment.resolvedDurationSeconds;
+            chain.started = true;
+            chain.endSeconds = end;
+            chain.endSegment = index;
+            chain.totalSeconds += segment.resolvedDurationSeconds;
         }
+
+        chainAfter[index] = chain;
     }
+
+    totalTimelineSeconds = chainAfter.empty() ? 0.0 : chainAfter.back().totalSeconds;
 }
 
 } // namespace brevicue

@@ -12,7 +12,8 @@ namespace brevicue
 {
 
 /** The single model: the segments, the active one, and the chained timeline built from them.
-    Every change rebuilds the timeline and posts one asynchronous (coalesced) change message. */
+    Every change rebuilds the timeline from the first segment it touched and posts one asynchronous
+    (coalesced) change message. */
 class AppState : public juce::ChangeBroadcaster
 {
 public:
@@ -40,10 +41,23 @@ public:
     void clearAll();
 
 private:
+    /** Where the chain stands after a segment: what the next segment follows, and the total. */
+    struct ChainPoint
+    {
+        bool started = false;
+        double endSeconds = 0.0;
+        /** The segment whose end the chain last reached; a follower at its rate shows its end text. */
+        size_t endSegment = 0;
+        double totalSeconds = 0.0;
+    };
+
     void notifyChanged();
-    void rebuildTimelineModel();
+    /** Rebuilds the timeline from segment `first` on: a segment's place depends only on the
+        segments before it, so earlier ones keep theirs. */
+    void rebuildTimelineModel (size_t first);
 
     std::vector<SegmentData> segments;
+    std::vector<ChainPoint> chainAfter;
     int activeIndex = 0;
     CalculationEngine engine;
     double totalTimelineSeconds = 0.0;

@@ -15,6 +15,27 @@
 namespace brevicue
 {
 
+bool operator== (const CalculationResult::Section& a, const CalculationResult::Section& b)
+{
+    return a.title == b.title && a.headline == b.headline && a.lines == b.lines;
+}
+
+bool operator!= (const CalculationResult::Section& a, const CalculationResult::Section& b)
+{
+    return ! (a == b);
+}
+
+bool operator== (const CalculationResult& a, const CalculationResult& b)
+{
+    return a.isPerfectFit == b.isPerfectFit && a.mainValue == b.mainValue && a.details == b.details &&
+           a.subtitle == b.subtitle && a.sections == b.sections;
+}
+
+bool operator!= (const CalculationResult& a, const CalculationResult& b)
+{
+    return ! (a == b);
+}
+
 namespace
 {
 //==============================================================================

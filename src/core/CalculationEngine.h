@@ -26,6 +26,11 @@ struct CalculationResult
     std::vector<Section> sections;
 };
 
+bool operator== (const CalculationResult::Section& a, const CalculationResult::Section& b);
+bool operator!= (const CalculationResult::Section& a, const CalculationResult::Section& b);
+bool operator== (const CalculationResult& a, const CalculationResult& b);
+bool operator!= (const CalculationResult& a, const CalculationResult& b);
+
 /** Stateless calculator: one segment in, one result out. */
 class CalculationEngine
 {

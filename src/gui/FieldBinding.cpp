@@ -333,6 +333,12 @@ int FieldBinder::findShownSegment (const juce::TextEditor& editor) const
         return appState.getActiveIndex();
 
     const auto id = static_cast<std::int64_t> (static_cast<juce::int64> (*storedId));
+
+    // Nearly always the field shows the active segment; only a click elsewhere can make it another.
+    if (appState.getActiveSegment().instanceId == id)
+        return juce::jlimit (0, static_cast<int> (appState.getSegments().size()) - 1,
+                             appState.getActiveIndex());
+
     const auto& segments = appState.getSegments();
     const auto found = std::find_if (segments.begin(), segments.end(),
                                      [id] (const SegmentData& segment) { return segment.instanceId == id; });

@@ -108,7 +108,13 @@ juce::File withCsvExtension (const juce::File& chosen)
 
 //==============================================================================
 MainComponent::MainComponent()
-    : tooltipWindow (this, 700)
+    : backdropCache (
+          [] (juce::Graphics& g, juce::Rectangle<int> bounds)
+          {
+              paintBackdrop (g, bounds);
+              paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
+          })
+    , tooltipWindow (this, 700)
     , segmentList (appState)
     , modeSelector ([this] (CalcMode mode) { chooseMode (mode); })
     , inputModeButton ("Switch to Duration")
@@ -662,15 +668,13 @@ void MainComponent::refreshFromState()
     modeSelector.setActiveMode (segment.mode);
     resultBox.setResult (appState.getActiveResult());
 
-    if (! getLocalBounds().isEmpty())
-        resized();
-
     updateResultViewportLayout();
     segmentList.refresh();
     refreshEnabledStates();
 
+    // Nothing here repaints the screen as a whole: every widget repaints itself when what it shows
+    // changes, and the backdrop and panels behind them depend on nothing but the size.
     isRefreshing = false;
-    repaint();
 }
 
 void MainComponent::refreshToggleButtons (const SegmentData& segment)
@@ -768,9 +772,7 @@ void MainComponent::updateResultViewportLayout()
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds();
-    paintBackdrop (g, bounds);
-    paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
+    backdropCache.draw (g, getLocalBounds());
 }
 
 } // namespace brevicue

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppState.h"
+#include "BackdropCache.h"
 #include "DesktopServices.h"
 #include "FieldBinding.h"
 #include "KeyboardFocusOutline.h"
@@ -98,6 +99,7 @@ private:
 
     bool isRefreshing = false;
     AppState appState;
+    BackdropCache backdropCache;
     FieldBinder fieldBinder { appState, isRefreshing, [this] { refreshFromState(); } };
     theme::AppLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;

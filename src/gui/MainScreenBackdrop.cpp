@@ -66,21 +66,28 @@ void paintBackdropLayers (juce::Graphics& g, juce::Rectangle<int> bounds)
 }
 
 /*  Blending two full-size gradients into every pixel is costly, and both gradients are vertical, so
-    outside the glow every row is one colour. Those colours are drawn once into a one-pixel column
-    with the same gradients and then filled as plain rows; only the glow's rectangle is drawn layer
-    by layer. With a scaled context (high-density displays) one row here covers several device rows
-    that the gradients would tell apart, so that case draws the layers. */
+    outside the glow every device row is one colour. Those colours are drawn once into a column one
+    device pixel wide with the same gradients and then filled as plain rows; only the glow's
+    rectangle is drawn layer by layer. On a high-density display the column has a row per device
+    row and the rows are filled in device pixels; that needs a whole-number scale whose inverse is
+    exact (1 or 2), other scales draw the layers. */
 void paintBackdrop (juce::Graphics& g, juce::Rectangle<int> bounds)
 {
-    if (bounds.isEmpty() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (bounds.isEmpty() || (scale != 1.0f && scale != 2.0f))
     {
         paintBackdropLayers (g, bounds);
         return;
     }
 
-    juce::Image background (juce::Image::ARGB, 1, bounds.getHeight(), false);
+    const auto deviceRows = [scale] (int logical) { return logical * static_cast<int> (scale); };
+    const auto toDevicePixels = juce::AffineTransform::scale (1.0f / scale);
+
+    juce::Image background (juce::Image::ARGB, 1, deviceRows (bounds.getHeight()), false);
     {
         juce::Graphics column (background);
+        column.addTransform (juce::AffineTransform::scale (scale));
         column.setGradientFill (backgroundGradient (bounds));
         column.fillAll();
     }
@@ -88,16 +95,26 @@ void paintBackdrop (juce::Graphics& g, juce::Rectangle<int> bounds)
     auto withSheen = background.createCopy();
     {
         juce::Graphics column (withSheen);
+        column.addTransform (juce::AffineTransform::scale (scale));
         column.setGradientFill (sheenGradient());
         column.fillRect (bounds);
     }
 
-    fillRowsFromColumn (g, withSheen, bounds.getWidth(), 0, bounds.getHeight());
+    {
+        juce::Graphics::ScopedSaveState inDevicePixels (g);
+        g.addTransform (toDevicePixels);
+        fillRowsFromColumn (g, withSheen, deviceRows (bounds.getWidth()), 0, deviceRows (bounds.getHeight()));
+    }
 
     const auto glowArea = glowEllipse.getSmallestIntegerContainer().getIntersection (bounds);
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (glowArea);
-    fillRowsFromColumn (g, background, glowArea.getRight(), glowArea.getY(), glowArea.getBottom());
+    {
+        juce::Graphics::ScopedSaveState inDevicePixels (g);
+        g.addTransform (toDevicePixels);
+        fillRowsFromColumn (g, background, deviceRows (glowArea.getRight()), deviceRows (glowArea.getY()),
+                            deviceRows (glowArea.getBottom()));
+    }
     g.setGradientFill (glowGradient());
     g.fillEllipse (glowEllipse);
     g.setGradientFill (sheenGradient());

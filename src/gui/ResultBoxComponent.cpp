@@ -276,6 +276,11 @@ ResultBoxComponent::~ResultBoxComponent() = default;
 
 void ResultBoxComponent::setResult (CalculationResult newResult)
 {
+    // The screen hands over the result after every change of the state; most keystrokes in other
+    // fields leave it as it was.
+    if (newResult == result)
+        return;
+
     result = std::move (newResult);
     setDescription (describeResult (result));
     repaint();

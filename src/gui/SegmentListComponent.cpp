@@ -4,6 +4,7 @@
 #include "Theme.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace brevicue
 {
@@ -111,6 +112,9 @@ public:
 
     void setChained (bool shouldBeChained)
     {
+        if (chained == shouldBeChained)
+            return;
+
         chained = shouldBeChained;
         setToggleState (chained, juce::dontSendNotification);
         repaint();
@@ -190,7 +194,14 @@ public:
             chainToggle.setTitle ("Chain " + segment.name + " to the timeline");
         }
 
-        repaint();
+        // The list refreshes every visible card on every change of the state; a card repaints
+        // only when what it draws is different.
+        auto content = describeCard (row, selected);
+        if (content != shownContent)
+        {
+            shownContent = std::move (content);
+            repaint();
+        }
     }
 
     // The list item around the card names the segment; the card itself only adds its toggle.
@@ -259,9 +270,46 @@ private:
                     juce::Justification::centredRight, true);
     }
 
+    /** Everything paint() reads, so that a card can tell whether it must be drawn again. */
+    struct CardContent
+    {
+        bool valid = false;
+        bool selected = false;
+        bool chained = false;
+        bool reverse = false;
+        bool useDuration = false;
+        juce::String name;
+        juce::String startTime;
+        juce::String timeDifference;
+
+        auto tied() const
+        {
+            return std::tie (valid, selected, chained, reverse, useDuration, name, startTime, timeDifference);
+        }
+        bool operator== (const CardContent& other) const { return tied() == other.tied(); }
+        bool operator!= (const CardContent& other) const { return ! operator== (other); }
+    };
+
+    CardContent describeCard (int row, bool selected) const
+    {
+        if (! isValidRow (appState, row))
+            return {};
+
+        const auto& segment = appState.getSegments()[(size_t) row];
+        return { true,
+                 selected,
+                 segment.chained,
+                 isReverseTimelineSegment (segment),
+                 segment.useDuration,
+                 segment.name,
+                 formatSegmentPrimaryTime (segment),
+                 formatSegmentTimeDifference (segment) };
+    }
+
     AppState& appState;
     int rowIndex = -1;
     bool rowSelected = false;
+    CardContent shownContent;
     ChainToggleButton chainToggle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SegmentRowComponent)

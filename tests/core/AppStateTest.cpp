@@ -543,3 +543,113 @@ TEST (ReverseSegmentRuleTest, OnlyTimecodeInputWithANegativeDurationIsReverse)
             << "useDuration " << c.useDuration << ", duration " << c.resolvedDuration;
     }
 }
+
+namespace
+{
+/** A timeline that exercises every branch of the chain: mixed rates (drop-frame included), a
+    duration segment, a standalone one and one that ends before it starts. */
+void fillMixedTimeline (AppState& state)
+{
+    fillFrom (state, { timecodes ("00:00:00:00", "00:00:10:00", "24"),
+                       timecodes ("00:00:00:00", "00:00:14:12", "25"), lasting (6.5, "00:00:00:00"),
+                       timecodes ("00:00:00:00", "00:00:31:00", "29.97 DF"),
+                       standalone (timecodes ("00:01:00:00", "00:01:05:00", "24")),
+                       timecodes ("00:00:00:00", "00:00:20:00", "29.97 DF"),
+                       timecodes ("00:00:00:00", "00:00:50:00", "23.976"),
+                       timecodes ("00:00:00:00", "00:00:58:10", "23.976") });
+}
+
+struct RebuildEditCase
+{
+    const char* description;
+    std::function<void (AppState&)> edit;
+};
+
+void PrintTo (const RebuildEditCase& c, std::ostream* os)
+{
+    *os << c.description;
+}
+
+class IncrementalRebuildTest : public ::testing::TestWithParam<RebuildEditCase>
+{
+};
+
+std::string rebuildEditName (const ::testing::TestParamInfo<RebuildEditCase>& info)
+{
+    return info.param.description;
+}
+
+std::function<void (AppState&)> editAt (int index, std::function<void (SegmentData&)> edit)
+{
+    return [index, edit] (AppState& state) { state.updateSegment (index, edit); };
+}
+
+std::function<void (AppState&)> removeAt (int index)
+{
+    return [index] (AppState& state)
+    {
+        state.setActiveIndex (index);
+        state.removeActiveSegment();
+    };
+}
+
+const auto lengthen = [] (SegmentData& s) { s.endTimecode = "00:03:00:00"; };
+const auto toggleChain = [] (SegmentData& s) { s.chained = ! s.chained; };
+const auto changeRate = [] (SegmentData& s) { s.frameRateLabel = "59.94 DF"; };
+const auto switchToDuration = [] (SegmentData& s)
+{
+    s.useDuration = true;
+    s.durationSeconds = 3.25;
+};
+const auto reverse = [] (SegmentData& s) { s.endTimecode = "00:00:00:01"; };
+} // namespace
+
+// A rebuild resumes at the first segment an edit touched; the result must be exactly what a
+// rebuild from the start gives, total included (added up in the same order).
+TEST_P (IncrementalRebuildTest, EqualsARebuildFromTheStart)
+{
+    AppState state;
+    fillMixedTimeline (state);
+
+    GetParam().edit (state);
+    const auto afterEdit = state.getSegments();
+    const auto totalAfterEdit = state.getTotalTimelineSeconds();
+
+    state.updateSegment (0, nullptr); // rebuilds everything from the first segment
+    const auto& full = state.getSegments();
+
+    ASSERT_EQ (afterEdit.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i)
+    {
+        SCOPED_TRACE ("segment " + std::to_string (i));
+        EXPECT_EQ (afterEdit[i].resolvedStartTimecode, full[i].resolvedStartTimecode);
+        EXPECT_EQ (afterEdit[i].resolvedEndTimecode, full[i].resolvedEndTimecode);
+        EXPECT_EQ (afterEdit[i].resolvedDurationSeconds, full[i].resolvedDurationSeconds);
+    }
+    EXPECT_EQ (totalAfterEdit, state.getTotalTimelineSeconds());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (EditsAtTheFirstAMiddleAndTheLastSegment, IncrementalRebuildTest, ::testing::Values (
+    RebuildEditCase { "LengthenFirst", editAt (0, lengthen) },
+    RebuildEditCase { "LengthenMiddle", editAt (3, lengthen) },
+    RebuildEditCase { "LengthenLast", editAt (7, lengthen) },
+    RebuildEditCase { "UnchainFirst", editAt (0, toggleChain) },
+    RebuildEditCase { "ChainTheStandaloneMiddle", editAt (4, toggleChain) },
+    RebuildEditCase { "UnchainLast", editAt (7, toggleChain) },
+    RebuildEditCase { "RateOfFirst", editAt (0, changeRate) },
+    RebuildEditCase { "RateOfMiddle", editAt (3, changeRate) },
+    RebuildEditCase { "RateOfLast", editAt (7, changeRate) },
+    RebuildEditCase { "FirstToDuration", editAt (0, switchToDuration) },
+    RebuildEditCase { "MiddleToDuration", editAt (5, switchToDuration) },
+    RebuildEditCase { "ReverseFirst", editAt (0, reverse) },
+    RebuildEditCase { "ReverseMiddle", editAt (3, reverse) },
+    RebuildEditCase { "ReverseLast", editAt (7, reverse) },
+    RebuildEditCase { "RemoveFirst", removeAt (0) },
+    RebuildEditCase { "RemoveMiddle", removeAt (3) },
+    RebuildEditCase { "RemoveLast", removeAt (7) },
+    RebuildEditCase { "Add", [] (AppState& s) { s.addSegment(); } },
+    RebuildEditCase { "SeveralAtOnce",
+        [] (AppState& s) { s.updateSegments ({ 6, 2 }, lengthen); } }),
+    rebuildEditName);
+// clang-format on

@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P (SizesFormatsAndScales, MainScreenBackdrop,
                                              BackdropCase { 1280, 860, juce::Image::RGB, 1.0f },
                                              BackdropCase { 1100, 500, juce::Image::ARGB, 1.0f },
                                              BackdropCase { 1800, 1600, juce::Image::ARGB, 1.0f },
-                                             BackdropCase { 1280, 860, juce::Image::ARGB, 2.0f }));
+                                             BackdropCase { 1280, 860, juce::Image::ARGB, 2.0f },
+                                             BackdropCase { 1100, 860, juce::Image::RGB, 2.0f },
+                                             BackdropCase { 1280, 860, juce::Image::ARGB, 1.5f }));
 
 TEST (MainScreenBackdrop, TheRowByRowRoadMatchesTheLayersAtSizesAroundTheGlow)
 {

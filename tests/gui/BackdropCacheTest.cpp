@@ -1,0 +1,149 @@
+// The backdrop image is a copy of the drawing it stands for: the same pixels as painting directly,
+// wherever the window paints (the whole of it or a clipped region, ARGB or RGB back buffer, scale 1
+// and 2), drawn again only when the size or the scale changes, and not kept where it would be too big.
+
+#include "BackdropCache.h"
+#include "MainScreenBackdrop.h"
+#include "MainScreenLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using brevicue::BackdropCache;
+
+namespace
+{
+void paintScreenBackground (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    brevicue::paintBackdrop (g, bounds);
+    brevicue::paintMainScreenPanels (g, brevicue::detail::computeMainScreenPanels (bounds));
+}
+
+/** Paints into an image of the size in device pixels, as a window's back buffer is painted: the
+    context scaled by the display's factor and, when given, clipped to a region. */
+template <typename Paint>
+juce::Image paintWindow (juce::Image::PixelFormat format, juce::Rectangle<int> bounds, float scale,
+                         std::optional<juce::Rectangle<int>> clip, Paint&& paint)
+{
+    juce::Image image (format, bounds.getWidth() * (int) scale, bounds.getHeight() * (int) scale, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    if (clip)
+        g.reduceClipRegion (*clip);
+    paint (g);
+    return image;
+}
+
+int countDifferentPixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    int different = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            different += first.getPixelColour (x, y) != second.getPixelColour (x, y) ? 1 : 0;
+    return different;
+}
+
+struct CopyCase
+{
+    int width;
+    int height;
+    float scale;
+    juce::Image::PixelFormat format;
+    std::optional<juce::Rectangle<int>> clip;
+};
+
+class BackdropCacheCopy : public ::testing::TestWithParam<CopyCase>
+{
+};
+} // namespace
+
+// A clipped copy is compared inside the clip with an unclipped direct paint: a clipped direct
+// paint may itself blend the pixels along the clip's edges a level apart.
+TEST_P (BackdropCacheCopy, DrawsTheSamePixelsAsPaintingDirectly)
+{
+    const auto c = GetParam();
+    const juce::Rectangle<int> bounds (c.width, c.height);
+    BackdropCache cache (paintScreenBackground);
+
+    const auto direct = paintWindow (c.format, bounds, c.scale, std::nullopt,
+                                     [&] (juce::Graphics& g) { paintScreenBackground (g, bounds); });
+    const auto copied =
+        paintWindow (c.format, bounds, c.scale, c.clip, [&] (juce::Graphics& g) { cache.draw (g, bounds); });
+
+    ASSERT_GT (cache.getMemoryBytes(), 0u) << "the case must go through the image";
+
+    const auto compared = (c.clip ? *c.clip : bounds) * (int) c.scale;
+    EXPECT_EQ (countDifferentPixels (copied.getClippedImage (compared), direct.getClippedImage (compared)),
+               0);
+}
+
+INSTANTIATE_TEST_SUITE_P (SizesScalesFormatsAndClips, BackdropCacheCopy,
+                          ::testing::Values (CopyCase { 1280, 860, 1.0f, juce::Image::ARGB, std::nullopt },
+                                             CopyCase { 1280, 860, 1.0f, juce::Image::RGB, std::nullopt },
+                                             CopyCase { 1280, 860, 1.0f, juce::Image::ARGB,
+                                                        juce::Rectangle<int> (533, 202, 223, 44) },
+                                             CopyCase { 1100, 860, 1.0f, juce::Image::ARGB,
+                                                        juce::Rectangle<int> (0, 0, 300, 120) },
+                                             CopyCase { 700, 500, 2.0f, juce::Image::ARGB, std::nullopt },
+                                             CopyCase { 700, 500, 2.0f, juce::Image::ARGB,
+                                                        juce::Rectangle<int> (101, 37, 250, 90) }));
+
+TEST (BackdropCache, IsDrawnAgainOnlyWhenTheSizeOrTheScaleChanges)
+{
+    BackdropCache cache (paintScreenBackground);
+    const auto paintAt = [&cache] (juce::Rectangle<int> bounds, float scale)
+    {
+        return paintWindow (juce::Image::ARGB, bounds, scale, std::nullopt,
+                            [&] (juce::Graphics& g) { cache.draw (g, bounds); });
+    };
+
+    paintAt ({ 900, 600 }, 1.0f);
+    paintAt ({ 900, 600 }, 1.0f);
+    EXPECT_EQ (cache.getRenderCount(), 1);
+
+    // A new size: the old image must not show through anywhere.
+    const auto resized = paintAt ({ 1000, 700 }, 1.0f);
+    EXPECT_EQ (cache.getRenderCount(), 2);
+    EXPECT_EQ (cache.getCachedBounds(), juce::Rectangle<int> (1000, 700));
+    const auto direct = paintWindow (juce::Image::ARGB, { 1000, 700 }, 1.0f, std::nullopt,
+                                     [] (juce::Graphics& g) {
+                                         paintScreenBackground (g, { 1000, 700 });
+                                     });
+    EXPECT_EQ (countDifferentPixels (resized, direct), 0);
+
+    // A new display scale (at a size whose image fits).
+    paintAt ({ 800, 500 }, 1.0f);
+    paintAt ({ 800, 500 }, 2.0f);
+    EXPECT_EQ (cache.getRenderCount(), 4);
+    EXPECT_EQ (cache.getCachedScale(), 2.0f);
+    EXPECT_GE (cache.getMemoryBytes(), 1600u * 1000u * 3u);
+}
+
+TEST (BackdropCache, PaintsDirectlyWhereTheImageWouldBeTooBigOrInexact)
+{
+    BackdropCache cache (paintScreenBackground);
+    const auto paintAt = [&cache] (juce::Rectangle<int> bounds, float scale)
+    {
+        return paintWindow (juce::Image::ARGB, bounds, scale, std::nullopt,
+                            [&] (juce::Graphics& g) { cache.draw (g, bounds); });
+    };
+
+    paintAt ({ 900, 600 }, 1.0f);
+    ASSERT_GT (cache.getMemoryBytes(), 0u);
+
+    // The main window at scale 2 would take 13 MB; a scale of 1.5 cannot be copied exactly.
+    const auto large = paintAt ({ 1280, 860 }, 2.0f);
+    EXPECT_EQ (cache.getMemoryBytes(), 0u);
+    paintAt ({ 900, 600 }, 1.5f);
+    EXPECT_EQ (cache.getMemoryBytes(), 0u);
+    EXPECT_EQ (cache.getRenderCount(), 1);
+
+    const auto direct = paintWindow (juce::Image::ARGB, { 1280, 860 }, 2.0f, std::nullopt,
+                                     [] (juce::Graphics& g) {
+                                         paintScreenBackground (g, { 1280, 860 });
+                                     });
+    EXPECT_EQ (countDifferentPixels (large, direct), 0);
+}
