@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
 
 namespace brevicue
 {
@@ -245,12 +248,20 @@ std::uint64_t mix (std::uint64_t value)
     return value ^ (value >> 31);
 }
 
-void addToSignature (Tally& tally, int hitIndex, Int128 point)
+/** The two hash terms of one (hit, grid point) landing; a signature hashes to their sums, so a
+    landing can be taken out of it again. */
+std::pair<std::uint64_t, std::uint64_t> signatureTermsOf (int hitIndex, Int128 point)
 {
     const auto key = mix (static_cast<std::uint64_t> (hitIndex)) ^ static_cast<std::uint64_t> (point) ^
                      (static_cast<std::uint64_t> (point >> 64) * 31);
-    tally.hashA += mix (key);
-    tally.hashB += mix (key ^ 0x5851f42d4c957f2dULL);
+    return { mix (key), mix (key ^ 0x5851f42d4c957f2dULL) };
+}
+
+void addToSignature (Tally& tally, int hitIndex, Int128 point)
+{
+    const auto terms = signatureTermsOf (hitIndex, point);
+    tally.hashA += terms.first;
+    tally.hashB += terms.second;
 }
 
 template <typename Int>
@@ -339,6 +350,20 @@ bool fitsInSixtyFourBits (const Prepared& prepared, const std::vector<Tempo>& te
     }
 }
 
+template <typename Int>
+std::vector<GridUnits<Int>> gridsIn (const Prepared& prepared)
+{
+    std::vector<GridUnits<Int>> grids;
+    for (const auto& grid : prepared.gridUnits)
+    {
+        GridUnits<Int> units { {}, static_cast<Int> (grid.barUnits), static_cast<Int> (grid.pickupUnits) };
+        for (const auto offset : grid.offsets)
+            units.offsets.push_back (static_cast<Int> (offset));
+        grids.push_back (std::move (units));
+    }
+    return grids;
+}
+
 /** Sums of every counted hit over tempos in ascending order, each hit following its grid. */
 template <typename Int>
 std::vector<Tally> tallySweepingIn (const Prepared& prepared, const std::vector<Tempo>& tempos,
@@ -348,14 +373,7 @@ std::vector<Tally> tallySweepingIn (const Prepared& prepared, const std::vector<
     if (tempos.empty())
         return tallies;
 
-    std::vector<GridUnits<Int>> grids;
-    for (const auto& grid : prepared.gridUnits)
-    {
-        GridUnits<Int> units { {}, static_cast<Int> (grid.barUnits), static_cast<Int> (grid.pickupUnits) };
-        for (const auto offset : grid.offsets)
-            units.offsets.push_back (static_cast<Int> (offset));
-        grids.push_back (std::move (units));
-    }
+    const auto grids = gridsIn<Int> (prepared);
     const auto unitsAt = [&tempos] (size_t i) -> TempoUnits<Int> {
         return { static_cast<Int> (tempos[i].m), static_cast<Int> (tempos[i].n) };
     };
@@ -398,6 +416,205 @@ std::vector<Tally> tallySweeping (const Prepared& prepared, const std::vector<Te
         return tallySweepingIn<std::int64_t> (prepared, tempos, stop);
     return tallySweepingIn<Int128> (prepared, tempos, stop);
 }
+
+/** Counted hits (by their rank among the counted hits) to look at again at each candidate tempo:
+    hits[starts[j]] .. hits[starts[j + 1] - 1] for candidate j. */
+struct Rechecks
+{
+    std::vector<std::uint32_t> starts, hits;
+};
+
+/** Tempos in ascending order, and the hits whose state can change at each. */
+struct Candidates
+{
+    std::vector<Tempo> tempos;
+    Rechecks rechecks;
+};
+
+bool fitsInt64 (Int128 value)
+{
+    return value >= std::numeric_limits<std::int64_t>::min() &&
+           value <= std::numeric_limits<std::int64_t>::max();
+}
+
+/** An exact product; one machine multiply where both factors fit in 64 bits (it cannot overflow
+    then), the checked path otherwise. */
+Int128 productOf (Int128 a, Int128 b)
+{
+    if (fitsInt64 (a) && fitsInt64 (b))
+        return static_cast<Int128> (static_cast<std::int64_t> (a)) * static_cast<std::int64_t> (b);
+    return checkedMultiply (a, b);
+}
+
+/** The sums of the caught counted hits, kept up to date as hits are caught, let go or move. With
+    s the sign of a caught hit's error, sum w * |d M - g N| = M * sum s w d - N * sum s w g, so the
+    score at any tempo follows from two exact sums that change only when some hit changes. */
+struct RunningTally
+{
+    Int128 signedHits = 0, signedPoints = 0; // sum of s w d, sum of s w g
+    std::int64_t weight = 0;
+    std::uint64_t hashA = 0, hashB = 0;
+    int caught = 0;
+
+    void add (int hitIndex, Int128 hitWeight, Int128 d, int sign, Int128 point)
+    {
+        weight += static_cast<std::int64_t> (hitWeight);
+        ++caught;
+        signedHits = checkedAdd (signedHits, sign * productOf (hitWeight, d));
+        signedPoints = checkedAdd (signedPoints, sign * productOf (hitWeight, point));
+        const auto terms = signatureTermsOf (hitIndex, point);
+        hashA += terms.first;
+        hashB += terms.second;
+    }
+
+    void remove (int hitIndex, Int128 hitWeight, Int128 d, int sign, Int128 point)
+    {
+        weight -= static_cast<std::int64_t> (hitWeight);
+        --caught;
+        signedHits = checkedAdd (signedHits, -sign * productOf (hitWeight, d));
+        signedPoints = checkedAdd (signedPoints, -sign * productOf (hitWeight, point));
+        const auto terms = signatureTermsOf (hitIndex, point);
+        hashA -= terms.first;
+        hashB -= terms.second;
+    }
+
+    Tally at (const Tempo& tempo) const
+    {
+        Tally tally;
+        tally.score = checkedAdd (productOf (signedHits, tempo.m), -productOf (signedPoints, tempo.n));
+        tally.weight = weight;
+        tally.hashA = hashA;
+        tally.hashB = hashB;
+        tally.caught = caught;
+        return tally;
+    }
+};
+
+/** Sums of every counted hit at tempos in ascending order, looking again only at the hits that
+    the rechecks name for each tempo: a hit's catch, grid point and error sign stay put between its
+    breakpoints, so each tempo costs the hits that changed rather than all of them. */
+template <typename Int>
+std::vector<Tally> tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& candidates,
+                                         StopPoll& stop)
+{
+    const auto& tempos = candidates.tempos;
+    std::vector<Tally> tallies (tempos.size());
+    if (tempos.empty())
+        return tallies;
+
+    const auto grids = gridsIn<Int> (prepared);
+    const auto unitsAt = [&tempos] (size_t i) -> TempoUnits<Int> {
+        return { static_cast<Int> (tempos[i].m), static_cast<Int> (tempos[i].n) };
+    };
+
+    struct HitState
+    {
+        int index;
+        Int d, tol, weight;
+        Int point = 0;
+        int sign = 0;
+        bool caught = false;
+    };
+    std::vector<HitState> hits;
+    std::vector<BasicGridWalker<Int>> walkers;
+    for (const auto& hit : prepared.hits)
+    {
+        if (! hit.counted)
+            continue;
+        hits.push_back ({ hit.index, static_cast<Int> (hit.d), static_cast<Int> (hit.tol),
+                          static_cast<Int> (hit.weight) });
+        walkers.emplace_back (grids[hit.grid], static_cast<Int> (hit.d));
+        walkers.back().place (unitsAt (0), static_cast<Int> (hit.d));
+    }
+
+    RunningTally running;
+    const auto recheck = [&] (size_t h, const TempoUnits<Int>& units)
+    {
+        auto& state = hits[h];
+        walkers[h].follow (units);
+        const auto point = walkers[h].current;
+        const auto error = mulOf (state.d, units.m) - mulOf (point, units.n);
+        const bool caught = (error < 0 ? -error : error) <= mulOf (state.tol, units.m);
+        const int sign = caught ? (error > 0) - (error < 0) : 0;
+        if (caught == state.caught && (! caught || (point == state.point && sign == state.sign)))
+            return;
+        if (state.caught)
+            running.remove (state.index, state.weight, state.d, state.sign, state.point);
+        state.caught = caught;
+        state.point = point;
+        state.sign = sign;
+        if (caught)
+            running.add (state.index, state.weight, state.d, sign, point);
+    };
+
+    const auto& rechecks = candidates.rechecks;
+    for (size_t j = 0; j < tempos.size(); ++j)
+    {
+        const auto units = unitsAt (j);
+        if (j == 0)
+        {
+            for (size_t h = 0; h < hits.size(); ++h)
+                recheck (h, units);
+        }
+        else
+        {
+            for (auto r = rechecks.starts[j]; r < rechecks.starts[j + 1]; ++r)
+                recheck (rechecks.hits[r], units);
+        }
+        tallies[j] = running.at (tempos[j]);
+        if (stop())
+            break;
+    }
+    return tallies;
+}
+
+std::vector<Tally> tallyAtBreakpoints (const Prepared& prepared, const Candidates& candidates, StopPoll& stop)
+{
+    try
+    {
+        if (fitsInSixtyFourBits (prepared, candidates.tempos))
+            return tallyAtBreakpointsIn<std::int64_t> (prepared, candidates, stop);
+        return tallyAtBreakpointsIn<Int128> (prepared, candidates, stop);
+    }
+    catch (const RationalOverflow&)
+    {
+        // The running sums can outgrow 128 bits where every single score still fits.
+        return tallySweeping (prepared, candidates.tempos, stop);
+    }
+}
+
+/** Collects (candidate, hit) pairs and lays them out candidate by candidate (a counting sort). */
+class RecheckBuilder
+{
+public:
+    /** The first candidate looks at every hit anyway. */
+    void add (size_t candidate, std::uint32_t hit)
+    {
+        if (candidate > 0)
+            pairs.push_back ({ static_cast<std::uint32_t> (candidate), hit });
+    }
+
+    Rechecks build (size_t count)
+    {
+        pairs.erase (std::remove_if (pairs.begin(), pairs.end(),
+                                     [count] (const auto& pair) { return pair.first >= count; }),
+                     pairs.end());
+        Rechecks rechecks;
+        rechecks.starts.assign (count + 1, 0);
+        for (const auto& pair : pairs)
+            ++rechecks.starts[pair.first + 1];
+        for (size_t j = 1; j <= count; ++j)
+            rechecks.starts[j] += rechecks.starts[j - 1];
+        rechecks.hits.resize (pairs.size());
+        auto next = rechecks.starts;
+        for (const auto& pair : pairs)
+            rechecks.hits[next[pair.first]++] = pair.second;
+        return rechecks;
+    }
+
+private:
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+};
 
 /** The same sums with every tempo placed on its own (the brute-force reference). */
 std::vector<Tally> tallyEach (const Prepared& prepared, const std::vector<Tempo>& tempos)
@@ -616,8 +833,9 @@ Tempo latticeTempo (const Prepared& prepared, Int128 k)
     return prepared.tempo (checkedMultiply (k, prepared.step.numerator()), prepared.step.denominator());
 }
 
-/** Every grid point and midpoint where some counted hit's landing or catch can change, as
-    (grid position numerator, hit measure) pairs: the tempo is numerator * 60 rn Q / (measure L rd). */
+/** Every grid point and midpoint where some counted hit's landing, catch or error sign can change,
+    as (grid position numerator, hit measure, halves, rank of the hit among the counted hits): the
+    tempo is numerator * 60 rn Q / (measure * halves * L rd). */
 template <typename Visit>
 void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop,
                        Visit&& visit)
@@ -625,10 +843,12 @@ void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& reque
     const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
     const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
 
+    std::uint32_t rank = 0;
     for (const auto& hit : prepared.hits)
     {
         if (! hit.counted)
             continue;
+        const auto counted = rank++;
         const auto shortest = hit.d > hit.tol ? hit.d - hit.tol : hit.d;
         const auto longest = hit.d + hit.tol;
         GridWalker walker (prepared, hit);
@@ -641,15 +861,15 @@ void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& reque
             const auto point = walker.current;
             if (point > 0)
             {
-                visit (point, hit.d, 1);
-                visit (point, hit.d + hit.tol, 1);
+                visit (point, hit.d, 1, counted);
+                visit (point, hit.d + hit.tol, 1, counted);
                 if (hit.d > hit.tol)
-                    visit (point, hit.d - hit.tol, 1);
+                    visit (point, hit.d - hit.tol, 1, counted);
             }
             const auto next = walker.next;
             // Midpoint, where a caught hit can switch points: only if the hit is caught there.
             if (checkedMultiply (next - point, hit.d) <= checkedMultiply (point + next, hit.tol))
-                visit (point + next, hit.d, 2);
+                visit (point + next, hit.d, 2, counted);
             if (checkedMultiply (point, high.n) > limit || stop())
                 break;
             walker.step();
@@ -756,81 +976,264 @@ double estimatedApexes (const Prepared& prepared, const TempoSearchRequest& requ
     return apexes;
 }
 
-std::vector<Tempo> latticeCandidates (const Prepared& prepared, const TempoSearchRequest& request,
-                                      StopPoll& stop)
+/** Floor of a / b (b > 0) and whether b divides a, in 64 bits where both fit. */
+std::pair<Int128, bool> floorAndExactness (Int128 a, Int128 b)
+{
+    if (fitsInt64 (a) && fitsInt64 (b))
+    {
+        const auto a64 = static_cast<std::int64_t> (a), b64 = static_cast<std::int64_t> (b);
+        const auto rest = a64 % b64;
+        return { a64 / b64 - (rest < 0 ? 1 : 0), rest == 0 };
+    }
+    return { floorDivide (a, b), a % b == 0 };
+}
+
+/** The lattice as a bit set, with the count of set bits before each word, so that a lattice
+    index finds its candidate in constant time. */
+class LatticeMarks
+{
+public:
+    explicit LatticeMarks (size_t size)
+        : bits ((size + 63) / 64, 0)
+        , length (size)
+    {
+    }
+
+    void markAll()
+    {
+        std::fill (bits.begin(), bits.end(), ~std::uint64_t { 0 });
+        if (length % 64 != 0)
+            bits.back() = (std::uint64_t { 1 } << (length % 64)) - 1;
+    }
+
+    void mark (size_t index) { bits[index / 64] |= std::uint64_t { 1 } << (index % 64); }
+
+    /** Counts the marks once every mark is set; rankOf needs it. */
+    void count()
+    {
+        before.resize (bits.size());
+        std::uint32_t total = 0;
+        for (size_t w = 0; w < bits.size(); ++w)
+        {
+            before[w] = total;
+            total += static_cast<std::uint32_t> (__builtin_popcountll (bits[w]));
+        }
+        marks = total;
+    }
+
+    /** How many marked indices lie below the index. */
+    std::uint32_t rankOf (size_t index) const
+    {
+        const auto low = bits[index / 64] & ((std::uint64_t { 1 } << (index % 64)) - 1);
+        return before[index / 64] + static_cast<std::uint32_t> (__builtin_popcountll (low));
+    }
+
+    template <typename Visit>
+    void forEachMarked (Visit&& visit) const
+    {
+        for (size_t w = 0; w < bits.size(); ++w)
+            for (auto word = bits[w]; word != 0; word &= word - 1)
+                visit (w * 64 + static_cast<size_t> (__builtin_ctzll (word)));
+    }
+
+    std::uint32_t marks = 0;
+
+private:
+    std::vector<std::uint64_t> bits;
+    std::vector<std::uint32_t> before;
+    size_t length;
+};
+
+Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop)
 {
     const auto bounds = latticeBounds (prepared, request);
     const auto first = bounds.first, last = bounds.second; // named: lambdas cannot capture bindings
     const auto latticeSize = last - first + 1;
-    std::vector<Tempo> tempos;
+    Candidates candidates;
     if (latticeSize <= 0)
-        return tempos;
+        return candidates;
 
     // Each apex brings about two lattice neighbours and its edges and midpoints more: where that
     // reaches the lattice's size, the whole lattice is cheaper and gives the same result.
-    bool wholeLattice = 2.0 * estimatedApexes (prepared, request) >= static_cast<double> (latticeSize);
-    std::vector<bool> marked;
-    if (! wholeLattice)
+    const bool wholeLattice = 2.0 * estimatedApexes (prepared, request) >= static_cast<double> (latticeSize);
+    LatticeMarks marks (static_cast<size_t> (latticeSize));
+    const auto mark = [&] (Int128 k)
     {
-        marked.assign (static_cast<size_t> (latticeSize), false);
-        marked.front() = marked.back() = true;
+        if (k >= first && k <= last)
+            marks.mark (static_cast<size_t> (k - first));
+    };
+    if (wholeLattice)
+        marks.markAll();
+    mark (first);
+    mark (last);
 
-        // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
-        const auto scaleUp = checkedMultiply (checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q),
-                                              prepared.step.denominator());
-        const auto scaleDown =
-            checkedMultiply (checkedMultiply (prepared.l, prepared.rd), prepared.step.numerator());
-        const auto mark = [&] (Int128 k)
+    // Each breakpoint as the first lattice tempo at or above it, and whether it is on the lattice:
+    // then the hit changes between that tempo's predecessor among the candidates and the tempo
+    // itself, or (on the lattice) just after it.
+    struct LatticeBreakpoint
+    {
+        std::uint32_t atOrAbove, hit;
+        bool onLattice;
+    };
+    std::vector<LatticeBreakpoint> breakpoints;
+
+    // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
+    const auto scaleUp = checkedMultiply (checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q),
+                                          prepared.step.denominator());
+    const auto scaleDown =
+        checkedMultiply (checkedMultiply (prepared.l, prepared.rd), prepared.step.numerator());
+    visitBreakpoints (
+        prepared, request, stop,
+        [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
         {
-            if (k >= first && k <= last)
-                marked[static_cast<size_t> (k - first)] = true;
-        };
-        visitBreakpoints (prepared, request, stop,
-                          [&] (Int128 position, Int128 measure, Int128 halves)
-                          {
-                              const auto numerator = checkedMultiply (position, scaleUp);
-                              const auto denominator =
-                                  checkedMultiply (checkedMultiply (measure, scaleDown), halves);
-                              const auto k = floorDivide (numerator, denominator);
-                              if (k + 1 < first || k - 1 > last)
-                                  return;
-                              mark (k);
-                              mark (k + 1);
-                              if (numerator % denominator == 0)
-                                  mark (k - 1);
-                          });
-    }
+            const auto [k, onLattice] = floorAndExactness (
+                productOf (position, scaleUp), productOf (productOf (measure, scaleDown), halves));
+            if (k + 1 < first || k - 1 > last)
+                return;
+            if (! wholeLattice)
+            {
+                mark (k);
+                mark (k + 1);
+                if (onLattice)
+                    mark (k - 1);
+            }
+            const auto atOrAbove = onLattice ? k : k + 1;
+            if (atOrAbove >= first && atOrAbove <= last)
+                breakpoints.push_back ({ static_cast<std::uint32_t> (atOrAbove - first), hit, onLattice });
+        });
+    marks.count();
 
-    tempos.reserve (wholeLattice ? static_cast<size_t> (latticeSize)
-                                 : static_cast<size_t> (std::count (marked.begin(), marked.end(), true)));
-    for (auto k = first; k <= last; ++k)
-        if (wholeLattice || marked[static_cast<size_t> (k - first)])
-            tempos.push_back (latticeTempo (prepared, k));
-    return tempos;
+    candidates.tempos.reserve (marks.marks);
+    marks.forEachMarked (
+        [&] (size_t index)
+        { candidates.tempos.push_back (latticeTempo (prepared, first + static_cast<Int128> (index))); });
+
+    RecheckBuilder rechecks;
+    for (const auto& breakpoint : breakpoints)
+    {
+        const auto candidate = marks.rankOf (breakpoint.atOrAbove);
+        rechecks.add (candidate, breakpoint.hit);
+        if (breakpoint.onLattice)
+            rechecks.add (candidate + 1, breakpoint.hit);
+    }
+    candidates.rechecks = rechecks.build (candidates.tempos.size());
+    return candidates;
 }
 
-std::vector<Tempo> exactCandidates (const Prepared& prepared, const TempoSearchRequest& request,
-                                    StopPoll& stop)
+/** A breakpoint of the exact search: the tempo position / measure in the M / N scale, and a
+    double of it that settles most comparisons. */
+struct ExactBreakpoint
 {
-    const auto scaleUp = checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q);
-    const auto scaleDown = checkedMultiply (prepared.l, prepared.rd);
-    std::vector<Rational> bpms { request.minBpm, request.maxBpm };
-    visitBreakpoints (prepared, request, stop,
-                      [&] (Int128 position, Int128 measure, Int128 halves)
-                      {
-                          const Rational bpm (checkedMultiply (position, scaleUp),
-                                              checkedMultiply (checkedMultiply (measure, scaleDown), halves));
-                          if (bpm >= request.minBpm && bpm <= request.maxBpm)
-                              bpms.push_back (bpm);
-                      });
-    std::sort (bpms.begin(), bpms.end());
-    bpms.erase (std::unique (bpms.begin(), bpms.end()), bpms.end());
+    Int128 position, measure;
+    double ratio;
+    std::uint32_t hit;
+};
 
-    std::vector<Tempo> tempos;
-    tempos.reserve (bpms.size());
-    for (const auto& bpm : bpms)
-        tempos.push_back (prepared.tempo (bpm.numerator(), bpm.denominator()));
-    return tempos;
+constexpr std::uint32_t noHit = std::numeric_limits<std::uint32_t>::max();
+
+/** Exact order of two breakpoints; the doubles (a few units in the last place off) decide where
+    they are far apart. */
+int compareBreakpoints (const ExactBreakpoint& a, const ExactBreakpoint& b)
+{
+    constexpr double margin = 1.0e-12;
+    if (a.ratio < b.ratio * (1.0 - margin))
+        return -1;
+    if (a.ratio > b.ratio * (1.0 + margin))
+        return 1;
+    return Rational::compareFractions (a.position, a.measure, b.position, b.measure);
+}
+
+/** The breakpoints in exact ascending order: a radix sort on the doubles (positive doubles order
+    as their bit patterns), then an exact sort of each run of doubles too close to tell apart. */
+std::vector<std::uint32_t> ascendingOrder (const std::vector<ExactBreakpoint>& breakpoints)
+{
+    struct Keyed
+    {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    const auto n = breakpoints.size();
+    std::vector<Keyed> keyed (n), spare (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &breakpoints[i].ratio, sizeof bits);
+        keyed[i] = { bits, static_cast<std::uint32_t> (i) };
+    }
+    constexpr int digitBits = 16;
+    std::vector<std::uint32_t> counts (size_t { 1 } << digitBits);
+    for (int shift = 0; shift < 64; shift += digitBits)
+    {
+        const auto digitOf = [shift] (const Keyed& k)
+        { return static_cast<size_t> ((k.key >> shift) & 0xffff); };
+        std::fill (counts.begin(), counts.end(), 0);
+        for (const auto& k : keyed)
+            ++counts[digitOf (k)];
+        if (n == 0 || counts[digitOf (keyed.front())] == n)
+            continue; // every key has the same digit here
+        std::uint32_t total = 0;
+        for (auto& c : counts)
+            total += std::exchange (c, total);
+        for (const auto& k : keyed)
+            spare[counts[digitOf (k)]++] = k;
+        keyed.swap (spare);
+    }
+
+    std::vector<std::uint32_t> order (n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = keyed[i].index;
+    const auto exactlyBefore = [&breakpoints] (std::uint32_t a, std::uint32_t b)
+    { return compareBreakpoints (breakpoints[a], breakpoints[b]) < 0; };
+    constexpr double margin = 1.0e-12;
+    for (size_t runStart = 0; runStart < n;)
+    {
+        auto runEnd = runStart + 1;
+        while (runEnd < n &&
+               breakpoints[order[runEnd]].ratio <= breakpoints[order[runEnd - 1]].ratio * (1.0 + margin))
+            ++runEnd;
+        if (runEnd - runStart > 1)
+            std::sort (order.begin() + static_cast<std::ptrdiff_t> (runStart),
+                       order.begin() + static_cast<std::ptrdiff_t> (runEnd), exactlyBefore);
+        runStart = runEnd;
+    }
+    return order;
+}
+
+Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop)
+{
+    const auto breakpointOf = [] (Int128 position, Int128 measure, std::uint32_t hit) -> ExactBreakpoint {
+        return { position, measure, approximately (position, measure), hit };
+    };
+    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
+    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+    const auto lowest = breakpointOf (low.m, low.n, noHit);
+    const auto highest = breakpointOf (high.m, high.n, noHit);
+    std::vector<ExactBreakpoint> breakpoints { lowest, highest };
+    visitBreakpoints (prepared, request, stop,
+                      [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
+                      { breakpoints.push_back (breakpointOf (position, productOf (measure, halves), hit)); });
+
+    // Every distinct breakpoint in the range is a candidate; at it and just after it, the hits of
+    // its breakpoints may change.
+    Candidates candidates;
+    RecheckBuilder rechecks;
+    const ExactBreakpoint* previous = nullptr;
+    for (const auto index : ascendingOrder (breakpoints))
+    {
+        const auto& breakpoint = breakpoints[index];
+        if (compareBreakpoints (breakpoint, lowest) < 0 || compareBreakpoints (breakpoint, highest) > 0)
+            continue;
+        if (previous == nullptr || compareBreakpoints (*previous, breakpoint) != 0)
+            candidates.tempos.push_back ({ breakpoint.position, breakpoint.measure });
+        previous = &breakpoint;
+        if (breakpoint.hit != noHit)
+        {
+            rechecks.add (candidates.tempos.size() - 1, breakpoint.hit);
+            rechecks.add (candidates.tempos.size(), breakpoint.hit);
+        }
+    }
+    candidates.rechecks = rechecks.build (candidates.tempos.size());
+    return candidates;
 }
 
 template <typename Search>
@@ -859,11 +1262,12 @@ TempoSearchResult findTempos (const TempoSearchRequest& request, const std::func
                        [&] (const Prepared& prepared, TempoSearchResult& result)
                        {
                            StopPoll stop (shouldStop);
-                           const auto tempos = request.step.isZero()
-                                                   ? exactCandidates (prepared, request, stop)
-                                                   : latticeCandidates (prepared, request, stop);
+                           const auto candidates = request.step.isZero()
+                                                       ? exactCandidates (prepared, request, stop)
+                                                       : latticeCandidates (prepared, request, stop);
+                           const auto& tempos = candidates.tempos;
                            result.temposEvaluated = static_cast<std::int64_t> (tempos.size());
-                           const auto tallies = tallySweeping (prepared, tempos, stop);
+                           const auto tallies = tallyAtBreakpoints (prepared, candidates, stop);
                            if (stop.now())
                            {
                                result.cancelled = true;
