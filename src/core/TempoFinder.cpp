@@ -424,11 +424,13 @@ struct Rechecks
     std::vector<std::uint32_t> starts, hits;
 };
 
-/** Tempos in ascending order, and the hits whose state can change at each. */
+/** Tempos in ascending order, and the hits whose state can change at each (or, where that costs
+    more than looking at them all, every hit at every tempo). */
 struct Candidates
 {
     std::vector<Tempo> tempos;
     Rechecks rechecks;
+    bool everyHitAtEveryTempo = false;
 };
 
 bool fitsInt64 (Int128 value)
@@ -588,6 +590,8 @@ class RecheckBuilder
 {
 public:
     /** The first candidate looks at every hit anyway. */
+    void reserve (size_t count) { pairs.reserve (count); }
+
     void add (size_t candidate, std::uint32_t hit)
     {
         if (candidate > 0)
@@ -1055,7 +1059,18 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
 
     // Each apex brings about two lattice neighbours and its edges and midpoints more: where that
     // reaches the lattice's size, the whole lattice is cheaper and gives the same result.
-    const bool wholeLattice = 2.0 * estimatedApexes (prepared, request) >= static_cast<double> (latticeSize);
+    const auto apexes = estimatedApexes (prepared, request);
+    const bool wholeLattice = 2.0 * apexes >= static_cast<double> (latticeSize);
+    // Each apex comes with two edges and at most one midpoint.
+    const auto expectedBreakpoints = 4.0 * apexes;
+    if (wholeLattice && static_cast<double> (latticeSize) * prepared.counted <= expectedBreakpoints)
+    {
+        // A coarse lattice: every hit at every tempo is less work than finding the breakpoints.
+        candidates.everyHitAtEveryTempo = true;
+        for (auto k = first; k <= last; ++k)
+            candidates.tempos.push_back (latticeTempo (prepared, k));
+        return candidates;
+    }
     LatticeMarks marks (static_cast<size_t> (latticeSize));
     const auto mark = [&] (Int128 k)
     {
@@ -1076,6 +1091,7 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
         bool onLattice;
     };
     std::vector<LatticeBreakpoint> breakpoints;
+    breakpoints.reserve (static_cast<size_t> (expectedBreakpoints * 1.1) + 64);
 
     // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
     const auto scaleUp = checkedMultiply (checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q),
@@ -1103,12 +1119,21 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
         });
     marks.count();
 
-    candidates.tempos.reserve (marks.marks);
+    // Every lattice tempo shares N; only M grows with k.
+    const auto firstTempo = latticeTempo (prepared, first);
+    const auto mPerStep =
+        checkedMultiply (checkedMultiply (prepared.step.numerator(), prepared.l), prepared.rd);
+    candidates.tempos.resize (marks.marks);
+    auto* tempo = candidates.tempos.data();
     marks.forEachMarked (
         [&] (size_t index)
-        { candidates.tempos.push_back (latticeTempo (prepared, first + static_cast<Int128> (index))); });
+        {
+            *tempo++ = { checkedAdd (firstTempo.m, productOf (static_cast<Int128> (index), mPerStep)),
+                         firstTempo.n };
+        });
 
     RecheckBuilder rechecks;
+    rechecks.reserve (breakpoints.size() + breakpoints.size() / 4);
     for (const auto& breakpoint : breakpoints)
     {
         const auto candidate = marks.rankOf (breakpoint.atOrAbove);
@@ -1208,7 +1233,10 @@ Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& 
     const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
     const auto lowest = breakpointOf (low.m, low.n, noHit);
     const auto highest = breakpointOf (high.m, high.n, noHit);
-    std::vector<ExactBreakpoint> breakpoints { lowest, highest };
+    std::vector<ExactBreakpoint> breakpoints;
+    breakpoints.reserve (static_cast<size_t> (4.4 * estimatedApexes (prepared, request)) + 64);
+    breakpoints.push_back (lowest);
+    breakpoints.push_back (highest);
     visitBreakpoints (prepared, request, stop,
                       [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
                       { breakpoints.push_back (breakpointOf (position, productOf (measure, halves), hit)); });
@@ -1217,6 +1245,7 @@ Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& 
     // its breakpoints may change.
     Candidates candidates;
     RecheckBuilder rechecks;
+    rechecks.reserve (2 * breakpoints.size());
     const ExactBreakpoint* previous = nullptr;
     for (const auto index : ascendingOrder (breakpoints))
     {
@@ -1267,7 +1296,9 @@ TempoSearchResult findTempos (const TempoSearchRequest& request, const std::func
                                                        : latticeCandidates (prepared, request, stop);
                            const auto& tempos = candidates.tempos;
                            result.temposEvaluated = static_cast<std::int64_t> (tempos.size());
-                           const auto tallies = tallyAtBreakpoints (prepared, candidates, stop);
+                           const auto tallies = candidates.everyHitAtEveryTempo
+                                                    ? tallySweeping (prepared, tempos, stop)
+                                                    : tallyAtBreakpoints (prepared, candidates, stop);
                            if (stop.now())
                            {
                                result.cancelled = true;
