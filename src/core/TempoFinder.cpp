@@ -36,6 +36,11 @@ Int128 absolute (Int128 value)
     return value < 0 ? -value : value;
 }
 
+double approximately (Int128 numerator, Int128 denominator)
+{
+    return static_cast<double> (numerator) / static_cast<double> (denominator);
+}
+
 struct Tempo
 {
     Int128 m, n;
@@ -492,17 +497,85 @@ struct RunningTally
     }
 };
 
+/** Tempos worth ranking, with their sums. */
+struct Contenders
+{
+    std::vector<Tempo> tempos;
+    std::vector<Tally> tallies;
+};
+
+/** The best tempo of a run of consecutive candidates that land the same hits on the same points.
+    Such tempos share their weighted catches, catches and signature, so the ranking would take the
+    run's smallest weighted error (the earliest tempo among equals) and pass over the rest as a
+    signature already seen: only that one needs to reach it. */
+class RunBest
+{
+public:
+    RunBest (int minimumHits, Contenders& into)
+        : minHits (minimumHits)
+        , contenders (into)
+    {
+    }
+
+    void startRun (const Tempo& tempo, const Tally& tally)
+    {
+        flush();
+        set (tempo, tally);
+    }
+
+    void offer (const Tempo& tempo, const Tally& tally)
+    {
+        constexpr double margin = 1.0e-9;
+        const auto error = approximately (tally.score, tempo.m);
+        if (std::abs (error - bestError) > margin * std::max (error, bestError))
+        {
+            if (error < bestError)
+                set (tempo, tally);
+        }
+        else if (Rational::compareFractions (tally.score, tempo.m, best.score, bestTempo.m) < 0)
+        {
+            set (tempo, tally);
+        }
+    }
+
+    void flush()
+    {
+        if (active && best.weight > 0 && best.caught >= minHits)
+        {
+            contenders.tempos.push_back (bestTempo);
+            contenders.tallies.push_back (best);
+        }
+        active = false;
+    }
+
+private:
+    void set (const Tempo& tempo, const Tally& tally)
+    {
+        bestTempo = tempo;
+        best = tally;
+        bestError = approximately (tally.score, tempo.m);
+        active = true;
+    }
+
+    int minHits;
+    Contenders& contenders;
+    bool active = false;
+    Tempo bestTempo {};
+    Tally best;
+    double bestError = 0;
+};
+
 /** Sums of every counted hit at tempos in ascending order, looking again only at the hits that
     the rechecks name for each tempo: a hit's catch, grid point and error sign stay put between its
     breakpoints, so each tempo costs the hits that changed rather than all of them. */
 template <typename Int>
-std::vector<Tally> tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& candidates,
-                                         StopPoll& stop)
+Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& candidates, int minHits,
+                                 StopPoll& stop)
 {
     const auto& tempos = candidates.tempos;
-    std::vector<Tally> tallies (tempos.size());
+    Contenders contenders;
     if (tempos.empty())
-        return tallies;
+        return contenders;
 
     const auto grids = gridsIn<Int> (prepared);
     const auto unitsAt = [&tempos] (size_t i) -> TempoUnits<Int> {
@@ -530,6 +603,7 @@ std::vector<Tally> tallyAtBreakpointsIn (const Prepared& prepared, const Candida
     }
 
     RunningTally running;
+    bool landingsMoved = false;
     const auto recheck = [&] (size_t h, const TempoUnits<Int>& units)
     {
         auto& state = hits[h];
@@ -540,6 +614,7 @@ std::vector<Tally> tallyAtBreakpointsIn (const Prepared& prepared, const Candida
         const int sign = caught ? (error > 0) - (error < 0) : 0;
         if (caught == state.caught && (! caught || (point == state.point && sign == state.sign)))
             return;
+        landingsMoved = landingsMoved || caught != state.caught || (caught && point != state.point);
         if (state.caught)
             running.remove (state.index, state.weight, state.d, state.sign, state.point);
         state.caught = caught;
@@ -549,10 +624,12 @@ std::vector<Tally> tallyAtBreakpointsIn (const Prepared& prepared, const Candida
             running.add (state.index, state.weight, state.d, sign, point);
     };
 
+    RunBest runBest (minHits, contenders);
     const auto& rechecks = candidates.rechecks;
     for (size_t j = 0; j < tempos.size(); ++j)
     {
         const auto units = unitsAt (j);
+        landingsMoved = false;
         if (j == 0)
         {
             for (size_t h = 0; h < hits.size(); ++h)
@@ -563,25 +640,30 @@ std::vector<Tally> tallyAtBreakpointsIn (const Prepared& prepared, const Candida
             for (auto r = rechecks.starts[j]; r < rechecks.starts[j + 1]; ++r)
                 recheck (rechecks.hits[r], units);
         }
-        tallies[j] = running.at (tempos[j]);
+        if (j == 0 || landingsMoved)
+            runBest.startRun (tempos[j], running.at (tempos[j]));
+        else
+            runBest.offer (tempos[j], running.at (tempos[j]));
         if (stop())
             break;
     }
-    return tallies;
+    runBest.flush();
+    return contenders;
 }
 
-std::vector<Tally> tallyAtBreakpoints (const Prepared& prepared, const Candidates& candidates, StopPoll& stop)
+Contenders tallyAtBreakpoints (const Prepared& prepared, const Candidates& candidates, int minHits,
+                               StopPoll& stop)
 {
     try
     {
         if (fitsInSixtyFourBits (prepared, candidates.tempos))
-            return tallyAtBreakpointsIn<std::int64_t> (prepared, candidates, stop);
-        return tallyAtBreakpointsIn<Int128> (prepared, candidates, stop);
+            return tallyAtBreakpointsIn<std::int64_t> (prepared, candidates, minHits, stop);
+        return tallyAtBreakpointsIn<Int128> (prepared, candidates, minHits, stop);
     }
     catch (const RationalOverflow&)
     {
         // The running sums can outgrow 128 bits where every single score still fits.
-        return tallySweeping (prepared, candidates.tempos, stop);
+        return { candidates.tempos, tallySweeping (prepared, candidates.tempos, stop) };
     }
 }
 
@@ -908,11 +990,6 @@ bool ranksBefore (const Ranked& a, const Ranked& b, const std::vector<Tally>& ta
     if (std::abs (a.bpm - b.bpm) > margin * std::max (a.bpm, b.bpm))
         return a.bpm < b.bpm;
     return compareTempo (tempos[a.index], tempos[b.index]) < 0;
-}
-
-double approximately (Int128 numerator, Int128 denominator)
-{
-    return static_cast<double> (numerator) / static_cast<double> (denominator);
 }
 
 /** Walks the tempos best first (a heap: only the head of the order is ever needed) and keeps each
@@ -1287,25 +1364,25 @@ TempoSearchResult runGuarded (const TempoSearchRequest& request, Search&& search
 
 TempoSearchResult findTempos (const TempoSearchRequest& request, const std::function<bool()>& shouldStop)
 {
-    return runGuarded (request,
-                       [&] (const Prepared& prepared, TempoSearchResult& result)
-                       {
-                           StopPoll stop (shouldStop);
-                           const auto candidates = request.step.isZero()
-                                                       ? exactCandidates (prepared, request, stop)
-                                                       : latticeCandidates (prepared, request, stop);
-                           const auto& tempos = candidates.tempos;
-                           result.temposEvaluated = static_cast<std::int64_t> (tempos.size());
-                           const auto tallies = candidates.everyHitAtEveryTempo
-                                                    ? tallySweeping (prepared, tempos, stop)
-                                                    : tallyAtBreakpoints (prepared, candidates, stop);
-                           if (stop.now())
-                           {
-                               result.cancelled = true;
-                               return;
-                           }
-                           rankAndKeep (request, prepared, tempos, tallies, result);
-                       });
+    return runGuarded (
+        request,
+        [&] (const Prepared& prepared, TempoSearchResult& result)
+        {
+            StopPoll stop (shouldStop);
+            const auto candidates = request.step.isZero() ? exactCandidates (prepared, request, stop)
+                                                          : latticeCandidates (prepared, request, stop);
+            result.temposEvaluated = static_cast<std::int64_t> (candidates.tempos.size());
+            const auto contenders =
+                candidates.everyHitAtEveryTempo
+                    ? Contenders { candidates.tempos, tallySweeping (prepared, candidates.tempos, stop) }
+                    : tallyAtBreakpoints (prepared, candidates, request.minHits, stop);
+            if (stop.now())
+            {
+                result.cancelled = true;
+                return;
+            }
+            rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
+        });
 }
 
 TempoSearchResult findTemposOverWholeLattice (const TempoSearchRequest& request)
