@@ -430,12 +430,42 @@ struct Rechecks
 };
 
 /** Tempos in ascending order, and the hits whose state can change at each (or, where that costs
-    more than looking at them all, every hit at every tempo). */
+    more than looking at them all, every hit at every tempo). Lattice tempos are kept as their
+    indices: they share N, and M grows by the same amount with each step. */
 struct Candidates
 {
-    std::vector<Tempo> tempos;
+    std::vector<Tempo> listedTempos;
+    std::vector<std::uint32_t> latticeIndices;
+    Tempo firstLatticeTempo {};
+    Int128 mPerLatticeStep = 0;
     Rechecks rechecks;
     bool everyHitAtEveryTempo = false;
+
+    size_t size() const { return latticeIndices.empty() ? listedTempos.size() : latticeIndices.size(); }
+
+    Tempo tempoAt (size_t j) const
+    {
+        if (latticeIndices.empty())
+            return listedTempos[j];
+        return { firstLatticeTempo.m + static_cast<Int128> (latticeIndices[j]) * mPerLatticeStep,
+                 firstLatticeTempo.n };
+    }
+
+    std::vector<Tempo> allTempos() const
+    {
+        std::vector<Tempo> tempos (size());
+        for (size_t j = 0; j < tempos.size(); ++j)
+            tempos[j] = tempoAt (j);
+        return tempos;
+    }
+
+    /** Tempos with the largest M and N of all (lattice tempos grow in M only). */
+    std::vector<Tempo> extremes() const
+    {
+        if (latticeIndices.empty())
+            return listedTempos;
+        return { tempoAt (0), tempoAt (size() - 1) };
+    }
 };
 
 bool fitsInt64 (Int128 value)
@@ -572,14 +602,17 @@ template <typename Int>
 Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& candidates, int minHits,
                                  StopPoll& stop)
 {
-    const auto& tempos = candidates.tempos;
     Contenders contenders;
-    if (tempos.empty())
+    const auto count = candidates.size();
+    if (count == 0)
         return contenders;
+    // Runs of one landing are mostly two or three candidates long.
+    contenders.tempos.reserve (count / 2 + 16);
+    contenders.tallies.reserve (count / 2 + 16);
 
     const auto grids = gridsIn<Int> (prepared);
-    const auto unitsAt = [&tempos] (size_t i) -> TempoUnits<Int> {
-        return { static_cast<Int> (tempos[i].m), static_cast<Int> (tempos[i].n) };
+    const auto unitsOf = [] (const Tempo& tempo) -> TempoUnits<Int> {
+        return { static_cast<Int> (tempo.m), static_cast<Int> (tempo.n) };
     };
 
     struct HitState
@@ -599,7 +632,7 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& can
         hits.push_back ({ hit.index, static_cast<Int> (hit.d), static_cast<Int> (hit.tol),
                           static_cast<Int> (hit.weight) });
         walkers.emplace_back (grids[hit.grid], static_cast<Int> (hit.d));
-        walkers.back().place (unitsAt (0), static_cast<Int> (hit.d));
+        walkers.back().place (unitsOf (candidates.tempoAt (0)), static_cast<Int> (hit.d));
     }
 
     RunningTally running;
@@ -626,9 +659,10 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& can
 
     RunBest runBest (minHits, contenders);
     const auto& rechecks = candidates.rechecks;
-    for (size_t j = 0; j < tempos.size(); ++j)
+    for (size_t j = 0; j < count; ++j)
     {
-        const auto units = unitsAt (j);
+        const auto tempo = candidates.tempoAt (j);
+        const auto units = unitsOf (tempo);
         landingsMoved = false;
         if (j == 0)
         {
@@ -641,9 +675,9 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& can
                 recheck (rechecks.hits[r], units);
         }
         if (j == 0 || landingsMoved)
-            runBest.startRun (tempos[j], running.at (tempos[j]));
+            runBest.startRun (tempo, running.at (tempo));
         else
-            runBest.offer (tempos[j], running.at (tempos[j]));
+            runBest.offer (tempo, running.at (tempo));
         if (stop())
             break;
     }
@@ -656,14 +690,16 @@ Contenders tallyAtBreakpoints (const Prepared& prepared, const Candidates& candi
 {
     try
     {
-        if (fitsInSixtyFourBits (prepared, candidates.tempos))
+        if (fitsInSixtyFourBits (prepared, candidates.extremes()))
             return tallyAtBreakpointsIn<std::int64_t> (prepared, candidates, minHits, stop);
         return tallyAtBreakpointsIn<Int128> (prepared, candidates, minHits, stop);
     }
     catch (const RationalOverflow&)
     {
         // The running sums can outgrow 128 bits where every single score still fits.
-        return { candidates.tempos, tallySweeping (prepared, candidates.tempos, stop) };
+        auto tempos = candidates.allTempos();
+        auto tallies = tallySweeping (prepared, tempos, stop);
+        return { std::move (tempos), std::move (tallies) };
     }
 }
 
@@ -1145,7 +1181,7 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
         // A coarse lattice: every hit at every tempo is less work than finding the breakpoints.
         candidates.everyHitAtEveryTempo = true;
         for (auto k = first; k <= last; ++k)
-            candidates.tempos.push_back (latticeTempo (prepared, k));
+            candidates.listedTempos.push_back (latticeTempo (prepared, k));
         return candidates;
     }
     LatticeMarks marks (static_cast<size_t> (latticeSize));
@@ -1196,18 +1232,13 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
         });
     marks.count();
 
-    // Every lattice tempo shares N; only M grows with k.
-    const auto firstTempo = latticeTempo (prepared, first);
-    const auto mPerStep =
+    candidates.firstLatticeTempo = latticeTempo (prepared, first);
+    candidates.mPerLatticeStep =
         checkedMultiply (checkedMultiply (prepared.step.numerator(), prepared.l), prepared.rd);
-    candidates.tempos.resize (marks.marks);
-    auto* tempo = candidates.tempos.data();
-    marks.forEachMarked (
-        [&] (size_t index)
-        {
-            *tempo++ = { checkedAdd (firstTempo.m, productOf (static_cast<Int128> (index), mPerStep)),
-                         firstTempo.n };
-        });
+    latticeTempo (prepared, last); // the largest M: once it fits, tempoAt cannot overflow
+    candidates.latticeIndices.resize (marks.marks);
+    auto* next = candidates.latticeIndices.data();
+    marks.forEachMarked ([&next] (size_t index) { *next++ = static_cast<std::uint32_t> (index); });
 
     RecheckBuilder rechecks;
     rechecks.reserve (breakpoints.size() + breakpoints.size() / 4);
@@ -1218,7 +1249,7 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
         if (breakpoint.onLattice)
             rechecks.add (candidate + 1, breakpoint.hit);
     }
-    candidates.rechecks = rechecks.build (candidates.tempos.size());
+    candidates.rechecks = rechecks.build (candidates.size());
     return candidates;
 }
 
@@ -1330,15 +1361,15 @@ Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& 
         if (compareBreakpoints (breakpoint, lowest) < 0 || compareBreakpoints (breakpoint, highest) > 0)
             continue;
         if (previous == nullptr || compareBreakpoints (*previous, breakpoint) != 0)
-            candidates.tempos.push_back ({ breakpoint.position, breakpoint.measure });
+            candidates.listedTempos.push_back ({ breakpoint.position, breakpoint.measure });
         previous = &breakpoint;
         if (breakpoint.hit != noHit)
         {
-            rechecks.add (candidates.tempos.size() - 1, breakpoint.hit);
-            rechecks.add (candidates.tempos.size(), breakpoint.hit);
+            rechecks.add (candidates.listedTempos.size() - 1, breakpoint.hit);
+            rechecks.add (candidates.listedTempos.size(), breakpoint.hit);
         }
     }
-    candidates.rechecks = rechecks.build (candidates.tempos.size());
+    candidates.rechecks = rechecks.build (candidates.size());
     return candidates;
 }
 
@@ -1364,25 +1395,26 @@ TempoSearchResult runGuarded (const TempoSearchRequest& request, Search&& search
 
 TempoSearchResult findTempos (const TempoSearchRequest& request, const std::function<bool()>& shouldStop)
 {
-    return runGuarded (
-        request,
-        [&] (const Prepared& prepared, TempoSearchResult& result)
-        {
-            StopPoll stop (shouldStop);
-            const auto candidates = request.step.isZero() ? exactCandidates (prepared, request, stop)
-                                                          : latticeCandidates (prepared, request, stop);
-            result.temposEvaluated = static_cast<std::int64_t> (candidates.tempos.size());
-            const auto contenders =
-                candidates.everyHitAtEveryTempo
-                    ? Contenders { candidates.tempos, tallySweeping (prepared, candidates.tempos, stop) }
-                    : tallyAtBreakpoints (prepared, candidates, request.minHits, stop);
-            if (stop.now())
-            {
-                result.cancelled = true;
-                return;
-            }
-            rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
-        });
+    return runGuarded (request,
+                       [&] (const Prepared& prepared, TempoSearchResult& result)
+                       {
+                           StopPoll stop (shouldStop);
+                           const auto candidates = request.step.isZero()
+                                                       ? exactCandidates (prepared, request, stop)
+                                                       : latticeCandidates (prepared, request, stop);
+                           result.temposEvaluated = static_cast<std::int64_t> (candidates.size());
+                           const auto contenders =
+                               candidates.everyHitAtEveryTempo
+                                   ? Contenders { candidates.listedTempos,
+                                                  tallySweeping (prepared, candidates.listedTempos, stop) }
+                                   : tallyAtBreakpoints (prepared, candidates, request.minHits, stop);
+                           if (stop.now())
+                           {
+                               result.cancelled = true;
+                               return;
+                           }
+                           rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
+                       });
 }
 
 TempoSearchResult findTemposOverWholeLattice (const TempoSearchRequest& request)
