@@ -422,8 +422,11 @@ std::vector<Tally> tallySweeping (const Prepared& prepared, const std::vector<Te
     return tallySweepingIn<Int128> (prepared, tempos, stop);
 }
 
-/** Counted hits (by their rank among the counted hits) to look at again at each candidate tempo:
-    hits[starts[j]] .. hits[starts[j + 1] - 1] for candidate j. */
+/** Counted hits (by their rank among the counted hits) grouped by candidate tempo: group j,
+    hits[starts[j]] .. hits[starts[j + 1] - 1], holds the hits with a breakpoint above candidate
+    j - 1 and at or below candidate j. A hit can differ between candidates j - 1 and j only through
+    a breakpoint in [candidate j - 1, candidate j] (a catch ends just past its edge), so candidate j
+    looks again at the hits of groups j - 1 and j. */
 struct Rechecks
 {
     std::vector<std::uint32_t> starts, hits;
@@ -532,6 +535,84 @@ struct Contenders
 {
     std::vector<Tempo> tempos;
     std::vector<Tally> tallies;
+    bool onlyTheBestTiers = false; // see ContenderPool
+};
+
+/** Contenders of the best tiers of weighted catches and catches. The ranking takes tiers whole,
+    best first, and rarely gets far: once the tiers at or above some tier hold plenty of
+    contenders, those below it are let go, and kept only by a second run for the rare search whose
+    plenty lands too few distinct ways (see findTempos). Plenty 0 keeps everything. */
+class ContenderPool
+{
+public:
+    ContenderPool (size_t plentyOfContenders, size_t expected)
+        : plenty (plentyOfContenders)
+        , compactAt (2 * plentyOfContenders)
+    {
+        if (plenty == 0)
+        {
+            pool.tempos.reserve (expected);
+            pool.tallies.reserve (expected);
+        }
+    }
+
+    void offer (const Tempo& tempo, const Tally& tally)
+    {
+        if (pool.onlyTheBestTiers && isBelowCutoff (tally))
+            return;
+        pool.tempos.push_back (tempo);
+        pool.tallies.push_back (tally);
+        if (plenty > 0 && pool.tempos.size() >= compactAt)
+            compact();
+    }
+
+    Contenders take()
+    {
+        if (pool.onlyTheBestTiers)
+            dropBelowCutoff();
+        return std::move (pool);
+    }
+
+private:
+    bool isBelowCutoff (const Tally& tally) const
+    {
+        return tally.weight < cutoffWeight || (tally.weight == cutoffWeight && tally.caught < cutoffCaught);
+    }
+
+    /** Raises the cutoff to the tier at which the tiers above and at it reach plenty. */
+    void compact()
+    {
+        std::vector<std::pair<std::int64_t, int>> tiers;
+        tiers.reserve (pool.tallies.size());
+        for (const auto& tally : pool.tallies)
+            tiers.push_back ({ tally.weight, tally.caught });
+        const auto nth = tiers.begin() + static_cast<std::ptrdiff_t> (plenty - 1);
+        std::nth_element (tiers.begin(), nth, tiers.end(), std::greater<>());
+        cutoffWeight = nth->first;
+        cutoffCaught = nth->second;
+        pool.onlyTheBestTiers = true;
+        dropBelowCutoff();
+        compactAt = 2 * std::max (plenty, pool.tempos.size());
+    }
+
+    void dropBelowCutoff()
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < pool.tallies.size(); ++i)
+            if (! isBelowCutoff (pool.tallies[i]))
+            {
+                pool.tempos[kept] = pool.tempos[i];
+                pool.tallies[kept] = pool.tallies[i];
+                ++kept;
+            }
+        pool.tempos.resize (kept);
+        pool.tallies.resize (kept);
+    }
+
+    size_t plenty, compactAt;
+    std::int64_t cutoffWeight = 0;
+    int cutoffCaught = 0;
+    Contenders pool;
 };
 
 /** The best tempo of a run of consecutive candidates that land the same hits on the same points.
@@ -541,7 +622,7 @@ struct Contenders
 class RunBest
 {
 public:
-    RunBest (int minimumHits, Contenders& into)
+    RunBest (int minimumHits, ContenderPool& into)
         : minHits (minimumHits)
         , contenders (into)
     {
@@ -571,10 +652,7 @@ public:
     void flush()
     {
         if (active && best.weight > 0 && best.caught >= minHits)
-        {
-            contenders.tempos.push_back (bestTempo);
-            contenders.tallies.push_back (best);
-        }
+            contenders.offer (bestTempo, best);
         active = false;
     }
 
@@ -588,7 +666,7 @@ private:
     }
 
     int minHits;
-    Contenders& contenders;
+    ContenderPool& contenders;
     bool active = false;
     Tempo bestTempo {};
     Tally best;
@@ -600,15 +678,13 @@ private:
     breakpoints, so each tempo costs the hits that changed rather than all of them. */
 template <typename Int>
 Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& candidates, int minHits,
-                                 StopPoll& stop)
+                                 size_t plenty, StopPoll& stop)
 {
-    Contenders contenders;
     const auto count = candidates.size();
     if (count == 0)
-        return contenders;
+        return {};
     // Runs of one landing are mostly two or three candidates long.
-    contenders.tempos.reserve (count / 2 + 16);
-    contenders.tallies.reserve (count / 2 + 16);
+    ContenderPool contenders (plenty, count / 2 + 16);
 
     const auto grids = gridsIn<Int> (prepared);
     const auto unitsOf = [] (const Tempo& tempo) -> TempoUnits<Int> {
@@ -671,7 +747,7 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& can
         }
         else
         {
-            for (auto r = rechecks.starts[j]; r < rechecks.starts[j + 1]; ++r)
+            for (auto r = rechecks.starts[j - 1]; r < rechecks.starts[j + 1]; ++r)
                 recheck (rechecks.hits[r], units);
         }
         if (j == 0 || landingsMoved)
@@ -682,17 +758,17 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& can
             break;
     }
     runBest.flush();
-    return contenders;
+    return contenders.take();
 }
 
 Contenders tallyAtBreakpoints (const Prepared& prepared, const Candidates& candidates, int minHits,
-                               StopPoll& stop)
+                               size_t plenty, StopPoll& stop)
 {
     try
     {
         if (fitsInSixtyFourBits (prepared, candidates.extremes()))
-            return tallyAtBreakpointsIn<std::int64_t> (prepared, candidates, minHits, stop);
-        return tallyAtBreakpointsIn<Int128> (prepared, candidates, minHits, stop);
+            return tallyAtBreakpointsIn<std::int64_t> (prepared, candidates, minHits, plenty, stop);
+        return tallyAtBreakpointsIn<Int128> (prepared, candidates, minHits, plenty, stop);
     }
     catch (const RationalOverflow&)
     {
@@ -702,41 +778,6 @@ Contenders tallyAtBreakpoints (const Prepared& prepared, const Candidates& candi
         return { std::move (tempos), std::move (tallies) };
     }
 }
-
-/** Collects (candidate, hit) pairs and lays them out candidate by candidate (a counting sort). */
-class RecheckBuilder
-{
-public:
-    /** The first candidate looks at every hit anyway. */
-    void reserve (size_t count) { pairs.reserve (count); }
-
-    void add (size_t candidate, std::uint32_t hit)
-    {
-        if (candidate > 0)
-            pairs.push_back ({ static_cast<std::uint32_t> (candidate), hit });
-    }
-
-    Rechecks build (size_t count)
-    {
-        pairs.erase (std::remove_if (pairs.begin(), pairs.end(),
-                                     [count] (const auto& pair) { return pair.first >= count; }),
-                     pairs.end());
-        Rechecks rechecks;
-        rechecks.starts.assign (count + 1, 0);
-        for (const auto& pair : pairs)
-            ++rechecks.starts[pair.first + 1];
-        for (size_t j = 1; j <= count; ++j)
-            rechecks.starts[j] += rechecks.starts[j - 1];
-        rechecks.hits.resize (pairs.size());
-        auto next = rechecks.starts;
-        for (const auto& pair : pairs)
-            rechecks.hits[next[pair.first]++] = pair.second;
-        return rechecks;
-    }
-
-private:
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-};
 
 /** The same sums with every tempo placed on its own (the brute-force reference). */
 std::vector<Tally> tallyEach (const Prepared& prepared, const std::vector<Tempo>& tempos)
@@ -1201,7 +1242,6 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
     struct LatticeBreakpoint
     {
         std::uint32_t atOrAbove, hit;
-        bool onLattice;
     };
     std::vector<LatticeBreakpoint> breakpoints;
     breakpoints.reserve (static_cast<size_t> (expectedBreakpoints * 1.1) + 64);
@@ -1211,25 +1251,25 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
                                           prepared.step.denominator());
     const auto scaleDown =
         checkedMultiply (checkedMultiply (prepared.l, prepared.rd), prepared.step.numerator());
-    visitBreakpoints (
-        prepared, request, stop,
-        [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
-        {
-            const auto [k, onLattice] = floorAndExactness (
-                productOf (position, scaleUp), productOf (productOf (measure, scaleDown), halves));
-            if (k + 1 < first || k - 1 > last)
-                return;
-            if (! wholeLattice)
-            {
-                mark (k);
-                mark (k + 1);
-                if (onLattice)
-                    mark (k - 1);
-            }
-            const auto atOrAbove = onLattice ? k : k + 1;
-            if (atOrAbove >= first && atOrAbove <= last)
-                breakpoints.push_back ({ static_cast<std::uint32_t> (atOrAbove - first), hit, onLattice });
-        });
+    visitBreakpoints (prepared, request, stop,
+                      [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
+                      {
+                          const auto [k, onLattice] =
+                              floorAndExactness (productOf (position, scaleUp),
+                                                 productOf (productOf (measure, scaleDown), halves));
+                          if (k + 1 < first || k - 1 > last)
+                              return;
+                          if (! wholeLattice)
+                          {
+                              mark (k);
+                              mark (k + 1);
+                              if (onLattice)
+                                  mark (k - 1);
+                          }
+                          const auto atOrAbove = onLattice ? k : k + 1;
+                          if (atOrAbove >= first && atOrAbove <= last)
+                              breakpoints.push_back ({ static_cast<std::uint32_t> (atOrAbove - first), hit });
+                      });
     marks.count();
 
     candidates.firstLatticeTempo = latticeTempo (prepared, first);
@@ -1240,16 +1280,17 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
     auto* next = candidates.latticeIndices.data();
     marks.forEachMarked ([&next] (size_t index) { *next++ = static_cast<std::uint32_t> (index); });
 
-    RecheckBuilder rechecks;
-    rechecks.reserve (breakpoints.size() + breakpoints.size() / 4);
+    // Grouped by candidate with a counting sort: count into each group's slot, sum up to each
+    // group's end, then fill every group back to front.
+    auto& rechecks = candidates.rechecks;
+    const auto count = candidates.size();
+    rechecks.starts.assign (count + 1, 0);
     for (const auto& breakpoint : breakpoints)
-    {
-        const auto candidate = marks.rankOf (breakpoint.atOrAbove);
-        rechecks.add (candidate, breakpoint.hit);
-        if (breakpoint.onLattice)
-            rechecks.add (candidate + 1, breakpoint.hit);
-    }
-    candidates.rechecks = rechecks.build (candidates.size());
+        ++rechecks.starts[marks.rankOf (breakpoint.atOrAbove)];
+    std::partial_sum (rechecks.starts.begin(), rechecks.starts.end(), rechecks.starts.begin());
+    rechecks.hits.resize (breakpoints.size());
+    for (const auto& breakpoint : breakpoints)
+        rechecks.hits[--rechecks.starts[marks.rankOf (breakpoint.atOrAbove)]] = breakpoint.hit;
     return candidates;
 }
 
@@ -1349,11 +1390,10 @@ Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& 
                       [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
                       { breakpoints.push_back (breakpointOf (position, productOf (measure, halves), hit)); });
 
-    // Every distinct breakpoint in the range is a candidate; at it and just after it, the hits of
-    // its breakpoints may change.
+    // Every distinct breakpoint in the range is a candidate and a group of rechecks.
     Candidates candidates;
-    RecheckBuilder rechecks;
-    rechecks.reserve (2 * breakpoints.size());
+    auto& rechecks = candidates.rechecks;
+    rechecks.hits.reserve (breakpoints.size());
     const ExactBreakpoint* previous = nullptr;
     for (const auto index : ascendingOrder (breakpoints))
     {
@@ -1361,15 +1401,15 @@ Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& 
         if (compareBreakpoints (breakpoint, lowest) < 0 || compareBreakpoints (breakpoint, highest) > 0)
             continue;
         if (previous == nullptr || compareBreakpoints (*previous, breakpoint) != 0)
+        {
             candidates.listedTempos.push_back ({ breakpoint.position, breakpoint.measure });
+            rechecks.starts.push_back (static_cast<std::uint32_t> (rechecks.hits.size()));
+        }
         previous = &breakpoint;
         if (breakpoint.hit != noHit)
-        {
-            rechecks.add (candidates.listedTempos.size() - 1, breakpoint.hit);
-            rechecks.add (candidates.listedTempos.size(), breakpoint.hit);
-        }
+            rechecks.hits.push_back (breakpoint.hit);
     }
-    candidates.rechecks = rechecks.build (candidates.size());
+    rechecks.starts.push_back (static_cast<std::uint32_t> (rechecks.hits.size()));
     return candidates;
 }
 
@@ -1395,6 +1435,12 @@ TempoSearchResult runGuarded (const TempoSearchRequest& request, Search&& search
 
 TempoSearchResult findTempos (const TempoSearchRequest& request, const std::function<bool()>& shouldStop)
 {
+    return findTemposWithContenders (request, 64, shouldStop);
+}
+
+TempoSearchResult findTemposWithContenders (const TempoSearchRequest& request, size_t contendersPerResult,
+                                            const std::function<bool()>& shouldStop)
+{
     return runGuarded (request,
                        [&] (const Prepared& prepared, TempoSearchResult& result)
                        {
@@ -1403,17 +1449,29 @@ TempoSearchResult findTempos (const TempoSearchRequest& request, const std::func
                                                        ? exactCandidates (prepared, request, stop)
                                                        : latticeCandidates (prepared, request, stop);
                            result.temposEvaluated = static_cast<std::int64_t> (candidates.size());
-                           const auto contenders =
-                               candidates.everyHitAtEveryTempo
-                                   ? Contenders { candidates.listedTempos,
-                                                  tallySweeping (prepared, candidates.listedTempos, stop) }
-                                   : tallyAtBreakpoints (prepared, candidates, request.minHits, stop);
-                           if (stop.now())
+                           if (candidates.everyHitAtEveryTempo)
                            {
-                               result.cancelled = true;
+                               const auto tallies = tallySweeping (prepared, candidates.listedTempos, stop);
+                               if (! (result.cancelled = stop.now()))
+                                   rankAndKeep (request, prepared, candidates.listedTempos, tallies, result);
                                return;
                            }
-                           rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
+                           // Plenty for the ranking to find its distinct landings among, or else
+                           // everything on a second run.
+                           const auto plenty = std::max<size_t> (1, contendersPerResult) *
+                                               static_cast<size_t> (request.maxResults);
+                           for (const auto keep : { plenty, size_t { 0 } })
+                           {
+                               const auto contenders =
+                                   tallyAtBreakpoints (prepared, candidates, request.minHits, keep, stop);
+                               if ((result.cancelled = stop.now()))
+                                   return;
+                               result.tempos.clear();
+                               rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
+                               if (! contenders.onlyTheBestTiers ||
+                                   static_cast<int> (result.tempos.size()) == request.maxResults)
+                                   return;
+                           }
                        });
 }
 
