@@ -1,6 +1,7 @@
 #include "TempoFinder.h"
 
 #include "CheckedInt128.h"
+#include "ScratchAllocator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -429,7 +430,7 @@ std::vector<Tally> tallySweeping (const Prepared& prepared, const std::vector<Te
     looks again at the hits of groups j - 1 and j. */
 struct Rechecks
 {
-    std::vector<std::uint32_t> starts, hits;
+    ScratchVector<std::uint32_t> starts, hits;
 };
 
 /** Tempos in ascending order, and the hits whose state can change at each (or, where that costs
@@ -437,8 +438,8 @@ struct Rechecks
     indices: they share N, and M grows by the same amount with each step. */
 struct Candidates
 {
-    std::vector<Tempo> listedTempos;
-    std::vector<std::uint32_t> latticeIndices;
+    ScratchVector<Tempo> listedTempos;
+    ScratchVector<std::uint32_t> latticeIndices;
     Tempo firstLatticeTempo {};
     Int128 mPerLatticeStep = 0;
     Rechecks rechecks;
@@ -462,12 +463,15 @@ struct Candidates
         return tempos;
     }
 
-    /** Tempos with the largest M and N of all (lattice tempos grow in M only). */
+    /** The largest M and the largest N of all (lattice tempos grow in M only). */
     std::vector<Tempo> extremes() const
     {
-        if (latticeIndices.empty())
-            return listedTempos;
-        return { tempoAt (0), tempoAt (size() - 1) };
+        if (! latticeIndices.empty())
+            return { tempoAt (0), tempoAt (size() - 1) };
+        Tempo largest { 0, 0 };
+        for (const auto& tempo : listedTempos)
+            largest = { std::max (largest.m, tempo.m), std::max (largest.n, tempo.n) };
+        return { largest };
     }
 };
 
@@ -1243,7 +1247,7 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
     {
         std::uint32_t atOrAbove, hit;
     };
-    std::vector<LatticeBreakpoint> breakpoints;
+    ScratchVector<LatticeBreakpoint> breakpoints;
     breakpoints.reserve (static_cast<size_t> (expectedBreakpoints * 1.1) + 64);
 
     // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
@@ -1319,7 +1323,7 @@ int compareBreakpoints (const ExactBreakpoint& a, const ExactBreakpoint& b)
 
 /** The breakpoints in exact ascending order: a radix sort on the doubles (positive doubles order
     as their bit patterns), then an exact sort of each run of doubles too close to tell apart. */
-std::vector<std::uint32_t> ascendingOrder (const std::vector<ExactBreakpoint>& breakpoints)
+ScratchVector<std::uint32_t> ascendingOrder (const ScratchVector<ExactBreakpoint>& breakpoints)
 {
     struct Keyed
     {
@@ -1327,19 +1331,19 @@ std::vector<std::uint32_t> ascendingOrder (const std::vector<ExactBreakpoint>& b
         std::uint32_t index;
     };
     const auto n = breakpoints.size();
-    std::vector<Keyed> keyed (n), spare (n);
+    ScratchVector<Keyed> keyed (n), spare (n);
     for (size_t i = 0; i < n; ++i)
     {
         std::uint64_t bits;
         std::memcpy (&bits, &breakpoints[i].ratio, sizeof bits);
         keyed[i] = { bits, static_cast<std::uint32_t> (i) };
     }
-    constexpr int digitBits = 16;
+    constexpr int digitBits = 11; // six passes, and counts small enough for short lists
     std::vector<std::uint32_t> counts (size_t { 1 } << digitBits);
     for (int shift = 0; shift < 64; shift += digitBits)
     {
         const auto digitOf = [shift] (const Keyed& k)
-        { return static_cast<size_t> ((k.key >> shift) & 0xffff); };
+        { return static_cast<size_t> ((k.key >> shift) & ((size_t { 1 } << digitBits) - 1)); };
         std::fill (counts.begin(), counts.end(), 0);
         for (const auto& k : keyed)
             ++counts[digitOf (k)];
@@ -1353,7 +1357,7 @@ std::vector<std::uint32_t> ascendingOrder (const std::vector<ExactBreakpoint>& b
         keyed.swap (spare);
     }
 
-    std::vector<std::uint32_t> order (n);
+    ScratchVector<std::uint32_t> order (n);
     for (size_t i = 0; i < n; ++i)
         order[i] = keyed[i].index;
     const auto exactlyBefore = [&breakpoints] (std::uint32_t a, std::uint32_t b)
@@ -1382,7 +1386,7 @@ Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& 
     const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
     const auto lowest = breakpointOf (low.m, low.n, noHit);
     const auto highest = breakpointOf (high.m, high.n, noHit);
-    std::vector<ExactBreakpoint> breakpoints;
+    ScratchVector<ExactBreakpoint> breakpoints;
     breakpoints.reserve (static_cast<size_t> (4.4 * estimatedApexes (prepared, request)) + 64);
     breakpoints.push_back (lowest);
     breakpoints.push_back (highest);
@@ -1394,6 +1398,7 @@ Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& 
     Candidates candidates;
     auto& rechecks = candidates.rechecks;
     rechecks.hits.reserve (breakpoints.size());
+    candidates.listedTempos.reserve (breakpoints.size());
     const ExactBreakpoint* previous = nullptr;
     for (const auto index : ascendingOrder (breakpoints))
     {
@@ -1451,9 +1456,10 @@ TempoSearchResult findTemposWithContenders (const TempoSearchRequest& request, s
                            result.temposEvaluated = static_cast<std::int64_t> (candidates.size());
                            if (candidates.everyHitAtEveryTempo)
                            {
-                               const auto tallies = tallySweeping (prepared, candidates.listedTempos, stop);
+                               const auto tempos = candidates.allTempos();
+                               const auto tallies = tallySweeping (prepared, tempos, stop);
                                if (! (result.cancelled = stop.now()))
-                                   rankAndKeep (request, prepared, candidates.listedTempos, tallies, result);
+                                   rankAndKeep (request, prepared, tempos, tallies, result);
                                return;
                            }
                            // Plenty for the ranking to find its distinct landings among, or else
