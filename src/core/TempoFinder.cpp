@@ -246,7 +246,7 @@ struct Tally
     int caught = 0;
 };
 
-std::uint64_t mix (std::uint64_t value)
+inline std::uint64_t mix (std::uint64_t value)
 {
     value += 0x9e3779b97f4a7c15ULL;
     value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -256,7 +256,7 @@ std::uint64_t mix (std::uint64_t value)
 
 /** The two hash terms of one (hit, grid point) landing; a signature hashes to their sums, so a
     landing can be taken out of it again. */
-std::pair<std::uint64_t, std::uint64_t> signatureTermsOf (int hitIndex, Int128 point)
+inline std::pair<std::uint64_t, std::uint64_t> signatureTermsOf (int hitIndex, Int128 point)
 {
     const auto key = mix (static_cast<std::uint64_t> (hitIndex)) ^ static_cast<std::uint64_t> (point) ^
                      (static_cast<std::uint64_t> (point >> 64) * 31);
