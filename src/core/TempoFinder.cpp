@@ -37,9 +37,22 @@ Int128 absolute (Int128 value)
     return value < 0 ? -value : value;
 }
 
+bool fitsInt64 (Int128 value)
+{
+    return value >= std::numeric_limits<std::int64_t>::min() &&
+           value <= std::numeric_limits<std::int64_t>::max();
+}
+
+/** The nearest double; from 64 bits one instruction, from 128 a library call. Same value either way. */
+double nearestDouble (Int128 value)
+{
+    return fitsInt64 (value) ? static_cast<double> (static_cast<std::int64_t> (value))
+                             : static_cast<double> (value);
+}
+
 double approximately (Int128 numerator, Int128 denominator)
 {
-    return static_cast<double> (numerator) / static_cast<double> (denominator);
+    return nearestDouble (numerator) / nearestDouble (denominator);
 }
 
 struct Tempo
@@ -474,12 +487,6 @@ struct Candidates
         return { largest };
     }
 };
-
-bool fitsInt64 (Int128 value)
-{
-    return value >= std::numeric_limits<std::int64_t>::min() &&
-           value <= std::numeric_limits<std::int64_t>::max();
-}
 
 /** An exact product; one machine multiply where both factors fit in 64 bits (it cannot overflow
     then), the checked path otherwise. */
