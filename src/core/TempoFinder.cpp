@@ -1007,48 +1007,89 @@ Tempo latticeTempo (const Prepared& prepared, Int128 k)
     return prepared.tempo (checkedMultiply (k, prepared.step.numerator()), prepared.step.denominator());
 }
 
-/** Every grid point and midpoint where some counted hit's landing, catch or error sign can change,
-    as (grid position numerator, hit measure, halves, rank of the hit among the counted hits): the
-    tempo is numerator * 60 rn Q / (measure * halves * L rd). */
-template <typename Visit>
-void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop,
-                       Visit&& visit)
+/** Whether the walk over the breakpoints keeps every product below 2^62 in 64 bits: hit spans
+    times M, grid points (at most a span's worth past the highest reached) times N and the spans. */
+bool breakpointsFitInSixtyFourBits (const Prepared& prepared, const Tempo& low, const Tempo& high)
 {
-    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
-    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+    try
+    {
+        Int128 longest = 0, gridSpan = 0;
+        for (const auto& hit : prepared.hits)
+            if (hit.counted)
+                longest = std::max (longest, checkedAdd (hit.d, hit.tol));
+        for (const auto& grid : prepared.gridUnits)
+            gridSpan = std::max (gridSpan, checkedAdd (grid.barUnits, absolute (grid.pickupUnits)));
+        const auto largestM = std::max (low.m, high.m), largestN = std::max (low.n, high.n);
+        const auto highestPoint =
+            checkedAdd (checkedMultiply (longest, high.m) / high.n + 1, checkedMultiply (4, gridSpan));
+        const Int128 limit = static_cast<Int128> (1) << 62;
+        return checkedAdd (checkedMultiply (4, checkedMultiply (longest, largestM)),
+                           checkedMultiply (checkedMultiply (8, gridSpan), largestN)) < limit &&
+               checkedMultiply (checkedMultiply (4, highestPoint), largestN) < limit &&
+               checkedMultiply (checkedMultiply (4, highestPoint), longest) < limit;
+    }
+    catch (const RationalOverflow&)
+    {
+        return false;
+    }
+}
 
+template <typename Int, typename Visit>
+void visitBreakpointsIn (const Prepared& prepared, const Tempo& low, const Tempo& high, StopPoll& stop,
+                         Visit&& visit)
+{
+    const auto grids = gridsIn<Int> (prepared);
+    const TempoUnits<Int> lowUnits { static_cast<Int> (low.m), static_cast<Int> (low.n) };
+    const TempoUnits<Int> highUnits { static_cast<Int> (high.m), static_cast<Int> (high.n) };
     std::uint32_t rank = 0;
     for (const auto& hit : prepared.hits)
     {
         if (! hit.counted)
             continue;
         const auto counted = rank++;
-        const auto shortest = hit.d > hit.tol ? hit.d - hit.tol : hit.d;
-        const auto longest = hit.d + hit.tol;
-        GridWalker walker (prepared, hit);
-        walker.place (low, shortest);
+        const auto d = static_cast<Int> (hit.d), tol = static_cast<Int> (hit.tol);
+        const auto shortest = d > tol ? d - tol : d;
+        const auto longest = d + tol;
+        BasicGridWalker<Int> walker (grids[hit.grid], d);
+        walker.place (lowUnits, shortest);
         walker.stepBack();
         // The highest position any candidate of this hit can reach, in the x' = g' * N scale.
-        const auto limit = checkedMultiply (longest, high.m);
+        const auto limit = mulOf (longest, highUnits.m);
         for (;;)
         {
             const auto point = walker.current;
             if (point > 0)
             {
-                visit (point, hit.d, 1, counted);
-                visit (point, hit.d + hit.tol, 1, counted);
-                if (hit.d > hit.tol)
-                    visit (point, hit.d - hit.tol, 1, counted);
+                visit (Int128 { point }, Int128 { d }, 1, counted);
+                visit (Int128 { point }, Int128 { longest }, 1, counted);
+                if (d > tol)
+                    visit (Int128 { point }, Int128 { d - tol }, 1, counted);
             }
             const auto next = walker.next;
             // Midpoint, where a caught hit can switch points: only if the hit is caught there.
-            if (checkedMultiply (next - point, hit.d) <= checkedMultiply (point + next, hit.tol))
-                visit (point + next, hit.d, 2, counted);
-            if (checkedMultiply (point, high.n) > limit || stop())
+            if (mulOf (next - point, d) <= mulOf (point + next, tol))
+                visit (Int128 { point + next }, Int128 { d }, 2, counted);
+            if (mulOf (point, highUnits.n) > limit || stop())
                 break;
             walker.step();
         }
     }
+}
+
+/** Every grid point and midpoint where some counted hit's landing, catch or error sign can change,
+    as (grid position numerator, hit measure, halves, rank of the hit among the counted hits): the
+    tempo is numerator * 60 rn Q / (measure * halves * L rd). Walked in 64 bits where the bounds
+    allow, in checked 128 bits otherwise. */
+template <typename Visit>
+void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop,
+                       Visit&& visit)
+{
+    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
+    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+    if (breakpointsFitInSixtyFourBits (prepared, low, high))
+        visitBreakpointsIn<std::int64_t> (prepared, low, high, stop, visit);
+    else
+        visitBreakpointsIn<Int128> (prepared, low, high, stop, visit);
 }
 
 /** A tempo in the ranking, with doubles that settle most comparisons before exact arithmetic. */
