@@ -1366,6 +1366,13 @@ int compareBreakpoints (const ExactBreakpoint& a, const ExactBreakpoint& b)
         return -1;
     if (a.ratio > b.ratio * (1.0 + margin))
         return 1;
+    // Cross products of 64-bit values are exact in 128 bits (the measures are positive); only
+    // larger values need the slower comparison that never overflows.
+    if (fitsInt64 (a.position) && fitsInt64 (a.measure) && fitsInt64 (b.position) && fitsInt64 (b.measure))
+    {
+        const auto left = productOf (a.position, b.measure), right = productOf (b.position, a.measure);
+        return left < right ? -1 : (left > right ? 1 : 0);
+    }
     return Rational::compareFractions (a.position, a.measure, b.position, b.measure);
 }
 
