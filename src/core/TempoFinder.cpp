@@ -546,13 +546,39 @@ struct Contenders
 {
     std::vector<Tempo> tempos;
     std::vector<Tally> tallies;
-    bool onlyTheBestTiers = false; // see ContenderPool
+    bool onlyTheBest = false; // see ContenderPool: the walk may need more
 };
 
-/** Contenders of the best tiers of weighted catches and catches. The ranking takes tiers whole,
-    best first, and rarely gets far: once the tiers at or above some tier hold plenty of
-    contenders, those below it are let go, and kept only by a second run for the rare search whose
-    plenty lands too few distinct ways (see findTempos). Plenty 0 keeps everything. */
+int compareTempo (const Tempo& a, const Tempo& b);
+
+/** A contender with the double of its weighted error, which settles most comparisons. */
+struct Contender
+{
+    Tempo tempo;
+    Tally tally;
+    double error;
+};
+
+/** The ranking order (weighted catches, catches, weighted error, tempo), exact. */
+bool ranksBefore (const Contender& a, const Contender& b)
+{
+    if (a.tally.weight != b.tally.weight)
+        return a.tally.weight > b.tally.weight;
+    if (a.tally.caught != b.tally.caught)
+        return a.tally.caught > b.tally.caught;
+    constexpr double margin = 1.0e-9;
+    if (std::abs (a.error - b.error) > margin * std::max (a.error, b.error))
+        return a.error < b.error;
+    const auto byError = Rational::compareFractions (a.tally.score, a.tempo.m, b.tally.score, b.tempo.m);
+    if (byError != 0)
+        return byError < 0;
+    return compareTempo (a.tempo, b.tempo) < 0;
+}
+
+/** The best contenders in the ranking's own order. The ranking walks them best first and rarely
+    gets far: once plenty are held, those after the plenty-th are let go, and kept only by a second
+    run for the rare search whose best plenty land too few distinct ways (see
+    findTemposWithContenders). Plenty 0 keeps everything. */
 class ContenderPool
 {
 public:
@@ -560,70 +586,46 @@ public:
         : plenty (plentyOfContenders)
         , compactAt (2 * plentyOfContenders)
     {
-        if (plenty == 0)
-        {
-            pool.tempos.reserve (expected);
-            pool.tallies.reserve (expected);
-        }
+        pool.reserve (plenty == 0 ? expected : compactAt);
     }
 
-    void offer (const Tempo& tempo, const Tally& tally)
+    void offer (const Contender& contender)
     {
-        if (pool.onlyTheBestTiers && isBelowCutoff (tally))
+        if (cutoff && ranksBefore (*cutoff, contender))
             return;
-        pool.tempos.push_back (tempo);
-        pool.tallies.push_back (tally);
-        if (plenty > 0 && pool.tempos.size() >= compactAt)
+        pool.push_back (contender);
+        if (plenty > 0 && pool.size() >= compactAt)
             compact();
     }
 
-    Contenders take()
+    Contenders take() const
     {
-        if (pool.onlyTheBestTiers)
-            dropBelowCutoff();
-        return std::move (pool);
+        Contenders contenders;
+        contenders.onlyTheBest = cutoff.has_value();
+        contenders.tempos.reserve (pool.size());
+        contenders.tallies.reserve (pool.size());
+        for (const auto& contender : pool)
+        {
+            contenders.tempos.push_back (contender.tempo);
+            contenders.tallies.push_back (contender.tally);
+        }
+        return contenders;
     }
 
 private:
-    bool isBelowCutoff (const Tally& tally) const
-    {
-        return tally.weight < cutoffWeight || (tally.weight == cutoffWeight && tally.caught < cutoffCaught);
-    }
-
-    /** Raises the cutoff to the tier at which the tiers above and at it reach plenty. */
+    /** Keeps the plenty best; the plenty-th becomes the cutoff, which only ever moves forward. */
     void compact()
     {
-        std::vector<std::pair<std::int64_t, int>> tiers;
-        tiers.reserve (pool.tallies.size());
-        for (const auto& tally : pool.tallies)
-            tiers.push_back ({ tally.weight, tally.caught });
-        const auto nth = tiers.begin() + static_cast<std::ptrdiff_t> (plenty - 1);
-        std::nth_element (tiers.begin(), nth, tiers.end(), std::greater<>());
-        cutoffWeight = nth->first;
-        cutoffCaught = nth->second;
-        pool.onlyTheBestTiers = true;
-        dropBelowCutoff();
-        compactAt = 2 * std::max (plenty, pool.tempos.size());
-    }
-
-    void dropBelowCutoff()
-    {
-        size_t kept = 0;
-        for (size_t i = 0; i < pool.tallies.size(); ++i)
-            if (! isBelowCutoff (pool.tallies[i]))
-            {
-                pool.tempos[kept] = pool.tempos[i];
-                pool.tallies[kept] = pool.tallies[i];
-                ++kept;
-            }
-        pool.tempos.resize (kept);
-        pool.tallies.resize (kept);
+        const auto nth = pool.begin() + static_cast<std::ptrdiff_t> (plenty - 1);
+        std::nth_element (pool.begin(), nth, pool.end(),
+                          [] (const Contender& a, const Contender& b) { return ranksBefore (a, b); });
+        cutoff = *nth;
+        pool.resize (plenty);
     }
 
     size_t plenty, compactAt;
-    std::int64_t cutoffWeight = 0;
-    int cutoffCaught = 0;
-    Contenders pool;
+    std::optional<Contender> cutoff;
+    std::vector<Contender> pool;
 };
 
 /** The best tempo of a run of consecutive candidates that land the same hits on the same points.
@@ -663,7 +665,7 @@ public:
     void flush()
     {
         if (active && best.weight > 0 && best.caught >= minHits)
-            contenders.offer (bestTempo, best);
+            contenders.offer ({ bestTempo, best, bestError });
         active = false;
     }
 
@@ -1501,39 +1503,38 @@ TempoSearchResult findTempos (const TempoSearchRequest& request, const std::func
 TempoSearchResult findTemposWithContenders (const TempoSearchRequest& request, size_t contendersPerResult,
                                             const std::function<bool()>& shouldStop)
 {
-    return runGuarded (request,
-                       [&] (const Prepared& prepared, TempoSearchResult& result)
-                       {
-                           StopPoll stop (shouldStop);
-                           const auto candidates = request.step.isZero()
-                                                       ? exactCandidates (prepared, request, stop)
-                                                       : latticeCandidates (prepared, request, stop);
-                           result.temposEvaluated = static_cast<std::int64_t> (candidates.size());
-                           if (candidates.everyHitAtEveryTempo)
-                           {
-                               const auto tempos = candidates.allTempos();
-                               const auto tallies = tallySweeping (prepared, tempos, stop);
-                               if (! (result.cancelled = stop.now()))
-                                   rankAndKeep (request, prepared, tempos, tallies, result);
-                               return;
-                           }
-                           // Plenty for the ranking to find its distinct landings among, or else
-                           // everything on a second run.
-                           const auto plenty = std::max<size_t> (1, contendersPerResult) *
-                                               static_cast<size_t> (request.maxResults);
-                           for (const auto keep : { plenty, size_t { 0 } })
-                           {
-                               const auto contenders =
-                                   tallyAtBreakpoints (prepared, candidates, request.minHits, keep, stop);
-                               if ((result.cancelled = stop.now()))
-                                   return;
-                               result.tempos.clear();
-                               rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
-                               if (! contenders.onlyTheBestTiers ||
-                                   static_cast<int> (result.tempos.size()) == request.maxResults)
-                                   return;
-                           }
-                       });
+    return runGuarded (
+        request,
+        [&] (const Prepared& prepared, TempoSearchResult& result)
+        {
+            StopPoll stop (shouldStop);
+            const auto candidates = request.step.isZero() ? exactCandidates (prepared, request, stop)
+                                                          : latticeCandidates (prepared, request, stop);
+            result.temposEvaluated = static_cast<std::int64_t> (candidates.size());
+            if (candidates.everyHitAtEveryTempo)
+            {
+                const auto tempos = candidates.allTempos();
+                const auto tallies = tallySweeping (prepared, tempos, stop);
+                if (! (result.cancelled = stop.now()))
+                    rankAndKeep (request, prepared, tempos, tallies, result);
+                return;
+            }
+            // Plenty for the ranking to find its distinct landings among, or else
+            // everything on a second run.
+            const auto plenty =
+                std::max<size_t> (1, contendersPerResult) * static_cast<size_t> (request.maxResults);
+            for (const auto keep : { plenty, size_t { 0 } })
+            {
+                const auto contenders =
+                    tallyAtBreakpoints (prepared, candidates, request.minHits, keep, stop);
+                if ((result.cancelled = stop.now()))
+                    return;
+                result.tempos.clear();
+                rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
+                if (! contenders.onlyTheBest || static_cast<int> (result.tempos.size()) == request.maxResults)
+                    return;
+            }
+        });
 }
 
 TempoSearchResult findTemposOverWholeLattice (const TempoSearchRequest& request)
