@@ -549,7 +549,19 @@ struct Contenders
     bool onlyTheBest = false; // see ContenderPool: the walk may need more
 };
 
-int compareTempo (const Tempo& a, const Tempo& b);
+/** Three-way comparison of two fractions with positive denominators. Cross products of 64-bit
+    values are exact in 128 bits; only larger values need the slower comparison that never
+    overflows. */
+int compareRatios (Int128 aNumerator, Int128 aDenominator, Int128 bNumerator, Int128 bDenominator)
+{
+    if (fitsInt64 (aNumerator) && fitsInt64 (aDenominator) && fitsInt64 (bNumerator) &&
+        fitsInt64 (bDenominator))
+    {
+        const auto left = productOf (aNumerator, bDenominator), right = productOf (bNumerator, aDenominator);
+        return left < right ? -1 : (left > right ? 1 : 0);
+    }
+    return Rational::compareFractions (aNumerator, aDenominator, bNumerator, bDenominator);
+}
 
 /** A contender with the double of its weighted error, which settles most comparisons. */
 struct Contender
@@ -569,10 +581,14 @@ bool ranksBefore (const Contender& a, const Contender& b)
     constexpr double margin = 1.0e-9;
     if (std::abs (a.error - b.error) > margin * std::max (a.error, b.error))
         return a.error < b.error;
-    const auto byError = Rational::compareFractions (a.tally.score, a.tempo.m, b.tally.score, b.tempo.m);
+    const auto byError = compareRatios (a.tally.score, a.tempo.m, b.tally.score, b.tempo.m);
     if (byError != 0)
         return byError < 0;
-    return compareTempo (a.tempo, b.tempo) < 0;
+    // Equal errors are common (every tempo that lands a single hit exactly has error 0).
+    const auto aBpm = approximately (a.tempo.m, a.tempo.n), bBpm = approximately (b.tempo.m, b.tempo.n);
+    if (std::abs (aBpm - bBpm) > margin * std::max (aBpm, bBpm))
+        return aBpm < bBpm;
+    return compareRatios (a.tempo.m, a.tempo.n, b.tempo.m, b.tempo.n) < 0;
 }
 
 /** The best contenders in the ranking's own order. The ranking walks them best first and rarely
@@ -656,7 +672,7 @@ public:
             if (error < bestError)
                 set (tempo, tally);
         }
-        else if (Rational::compareFractions (tally.score, tempo.m, best.score, bestTempo.m) < 0)
+        else if (compareRatios (tally.score, tempo.m, best.score, bestTempo.m) < 0)
         {
             set (tempo, tally);
         }
@@ -1368,14 +1384,7 @@ int compareBreakpoints (const ExactBreakpoint& a, const ExactBreakpoint& b)
         return -1;
     if (a.ratio > b.ratio * (1.0 + margin))
         return 1;
-    // Cross products of 64-bit values are exact in 128 bits (the measures are positive); only
-    // larger values need the slower comparison that never overflows.
-    if (fitsInt64 (a.position) && fitsInt64 (a.measure) && fitsInt64 (b.position) && fitsInt64 (b.measure))
-    {
-        const auto left = productOf (a.position, b.measure), right = productOf (b.position, a.measure);
-        return left < right ? -1 : (left > right ? 1 : 0);
-    }
-    return Rational::compareFractions (a.position, a.measure, b.position, b.measure);
+    return compareRatios (a.position, a.measure, b.position, b.measure);
 }
 
 /** The breakpoints in exact ascending order: a radix sort on the doubles (positive doubles order
