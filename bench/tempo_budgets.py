@@ -5,7 +5,7 @@
 
 Budgets: the heavy case (50 hits, 1/16 grid, step 0.001) under 100 ms; every case at least 20 times
 faster than brute force over the lattice, unless the search evaluated the whole lattice (it falls
-back to it where the candidates would be more), in which case the two do the same work. Prints a
+back to it where the candidates would be more), in which case it must be no slower. Prints a
 Markdown table for docs/performance.md. Judged on CPU time.
 """
 import json
@@ -41,7 +41,7 @@ def main(path):
         speedup = brute["ms"] / finder["ms"] if finder["ms"] > 0 else float("inf")
         exact = label.endswith("exact")
         whole_lattice = not exact and finder["tempos"] >= brute["tempos"]
-        good = speedup >= 20 or whole_lattice
+        good = speedup >= 20 or (whole_lattice and speedup >= 1)
         if label == HEAVY and finder["ms"] >= 100:
             good = False
         verdict = "ok" if good else "OVER BUDGET"

@@ -1,12 +1,16 @@
 #include "TempoFinder.h"
 
 #include "CheckedInt128.h"
+#include "ScratchAllocator.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
 
 namespace brevicue
 {
@@ -31,6 +35,24 @@ Int128 lcm (Int128 a, Int128 b)
 Int128 absolute (Int128 value)
 {
     return value < 0 ? -value : value;
+}
+
+bool fitsInt64 (Int128 value)
+{
+    return value >= std::numeric_limits<std::int64_t>::min() &&
+           value <= std::numeric_limits<std::int64_t>::max();
+}
+
+/** The nearest double; from 64 bits one instruction, from 128 a library call. Same value either way. */
+double nearestDouble (Int128 value)
+{
+    return fitsInt64 (value) ? static_cast<double> (static_cast<std::int64_t> (value))
+                             : static_cast<double> (value);
+}
+
+double approximately (Int128 numerator, Int128 denominator)
+{
+    return nearestDouble (numerator) / nearestDouble (denominator);
 }
 
 struct Tempo
@@ -237,7 +259,7 @@ struct Tally
     int caught = 0;
 };
 
-std::uint64_t mix (std::uint64_t value)
+inline std::uint64_t mix (std::uint64_t value)
 {
     value += 0x9e3779b97f4a7c15ULL;
     value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -245,12 +267,20 @@ std::uint64_t mix (std::uint64_t value)
     return value ^ (value >> 31);
 }
 
-void addToSignature (Tally& tally, int hitIndex, Int128 point)
+/** The two hash terms of one (hit, grid point) landing; a signature hashes to their sums, so a
+    landing can be taken out of it again. */
+inline std::pair<std::uint64_t, std::uint64_t> signatureTermsOf (int hitIndex, Int128 point)
 {
     const auto key = mix (static_cast<std::uint64_t> (hitIndex)) ^ static_cast<std::uint64_t> (point) ^
                      (static_cast<std::uint64_t> (point >> 64) * 31);
-    tally.hashA += mix (key);
-    tally.hashB += mix (key ^ 0x5851f42d4c957f2dULL);
+    return { mix (key), mix (key ^ 0x5851f42d4c957f2dULL) };
+}
+
+void addToSignature (Tally& tally, int hitIndex, Int128 point)
+{
+    const auto terms = signatureTermsOf (hitIndex, point);
+    tally.hashA += terms.first;
+    tally.hashB += terms.second;
 }
 
 template <typename Int>
@@ -339,6 +369,20 @@ bool fitsInSixtyFourBits (const Prepared& prepared, const std::vector<Tempo>& te
     }
 }
 
+template <typename Int>
+std::vector<GridUnits<Int>> gridsIn (const Prepared& prepared)
+{
+    std::vector<GridUnits<Int>> grids;
+    for (const auto& grid : prepared.gridUnits)
+    {
+        GridUnits<Int> units { {}, static_cast<Int> (grid.barUnits), static_cast<Int> (grid.pickupUnits) };
+        for (const auto offset : grid.offsets)
+            units.offsets.push_back (static_cast<Int> (offset));
+        grids.push_back (std::move (units));
+    }
+    return grids;
+}
+
 /** Sums of every counted hit over tempos in ascending order, each hit following its grid. */
 template <typename Int>
 std::vector<Tally> tallySweepingIn (const Prepared& prepared, const std::vector<Tempo>& tempos,
@@ -348,14 +392,7 @@ std::vector<Tally> tallySweepingIn (const Prepared& prepared, const std::vector<
     if (tempos.empty())
         return tallies;
 
-    std::vector<GridUnits<Int>> grids;
-    for (const auto& grid : prepared.gridUnits)
-    {
-        GridUnits<Int> units { {}, static_cast<Int> (grid.barUnits), static_cast<Int> (grid.pickupUnits) };
-        for (const auto offset : grid.offsets)
-            units.offsets.push_back (static_cast<Int> (offset));
-        grids.push_back (std::move (units));
-    }
+    const auto grids = gridsIn<Int> (prepared);
     const auto unitsAt = [&tempos] (size_t i) -> TempoUnits<Int> {
         return { static_cast<Int> (tempos[i].m), static_cast<Int> (tempos[i].n) };
     };
@@ -397,6 +434,378 @@ std::vector<Tally> tallySweeping (const Prepared& prepared, const std::vector<Te
     if (fitsInSixtyFourBits (prepared, tempos))
         return tallySweepingIn<std::int64_t> (prepared, tempos, stop);
     return tallySweepingIn<Int128> (prepared, tempos, stop);
+}
+
+/** Counted hits (by their rank among the counted hits) grouped by candidate tempo: group j,
+    hits[starts[j]] .. hits[starts[j + 1] - 1], holds the hits with a breakpoint above candidate
+    j - 1 and at or below candidate j. A hit can differ between candidates j - 1 and j only through
+    a breakpoint in [candidate j - 1, candidate j] (a catch ends just past its edge), so candidate j
+    looks again at the hits of groups j - 1 and j. */
+struct Rechecks
+{
+    ScratchVector<std::uint32_t> starts, hits;
+};
+
+/** Tempos in ascending order, and the hits whose state can change at each (or, where that costs
+    more than looking at them all, every hit at every tempo). Lattice tempos are kept as their
+    indices: they share N, and M grows by the same amount with each step. */
+struct Candidates
+{
+    ScratchVector<Tempo> listedTempos;
+    ScratchVector<std::uint32_t> latticeIndices;
+    Tempo firstLatticeTempo {};
+    Int128 mPerLatticeStep = 0;
+    Rechecks rechecks;
+    bool everyHitAtEveryTempo = false;
+
+    size_t size() const { return latticeIndices.empty() ? listedTempos.size() : latticeIndices.size(); }
+
+    Tempo tempoAt (size_t j) const
+    {
+        if (latticeIndices.empty())
+            return listedTempos[j];
+        return { firstLatticeTempo.m + static_cast<Int128> (latticeIndices[j]) * mPerLatticeStep,
+                 firstLatticeTempo.n };
+    }
+
+    std::vector<Tempo> allTempos() const
+    {
+        std::vector<Tempo> tempos (size());
+        for (size_t j = 0; j < tempos.size(); ++j)
+            tempos[j] = tempoAt (j);
+        return tempos;
+    }
+
+    /** The largest M and the largest N of all (lattice tempos grow in M only). */
+    std::vector<Tempo> extremes() const
+    {
+        if (! latticeIndices.empty())
+            return { tempoAt (0), tempoAt (size() - 1) };
+        Tempo largest { 0, 0 };
+        for (const auto& tempo : listedTempos)
+            largest = { std::max (largest.m, tempo.m), std::max (largest.n, tempo.n) };
+        return { largest };
+    }
+};
+
+/** An exact product; one machine multiply where both factors fit in 64 bits (it cannot overflow
+    then), the checked path otherwise. */
+Int128 productOf (Int128 a, Int128 b)
+{
+    if (fitsInt64 (a) && fitsInt64 (b))
+        return static_cast<Int128> (static_cast<std::int64_t> (a)) * static_cast<std::int64_t> (b);
+    return checkedMultiply (a, b);
+}
+
+/** The sums of the caught counted hits, kept up to date as hits are caught, let go or move. With
+    s the sign of a caught hit's error, sum w * |d M - g N| = M * sum s w d - N * sum s w g, so the
+    score at any tempo follows from two exact sums that change only when some hit changes. */
+struct RunningTally
+{
+    Int128 signedHits = 0, signedPoints = 0; // sum of s w d, sum of s w g
+    std::int64_t weight = 0;
+    std::uint64_t hashA = 0, hashB = 0;
+    int caught = 0;
+
+    void add (int hitIndex, Int128 hitWeight, Int128 d, int sign, Int128 point)
+    {
+        weight += static_cast<std::int64_t> (hitWeight);
+        ++caught;
+        signedHits = checkedAdd (signedHits, sign * productOf (hitWeight, d));
+        signedPoints = checkedAdd (signedPoints, sign * productOf (hitWeight, point));
+        const auto terms = signatureTermsOf (hitIndex, point);
+        hashA += terms.first;
+        hashB += terms.second;
+    }
+
+    void remove (int hitIndex, Int128 hitWeight, Int128 d, int sign, Int128 point)
+    {
+        weight -= static_cast<std::int64_t> (hitWeight);
+        --caught;
+        signedHits = checkedAdd (signedHits, -sign * productOf (hitWeight, d));
+        signedPoints = checkedAdd (signedPoints, -sign * productOf (hitWeight, point));
+        const auto terms = signatureTermsOf (hitIndex, point);
+        hashA -= terms.first;
+        hashB -= terms.second;
+    }
+
+    Tally at (const Tempo& tempo) const
+    {
+        Tally tally;
+        tally.score = checkedAdd (productOf (signedHits, tempo.m), -productOf (signedPoints, tempo.n));
+        tally.weight = weight;
+        tally.hashA = hashA;
+        tally.hashB = hashB;
+        tally.caught = caught;
+        return tally;
+    }
+};
+
+/** Tempos worth ranking, with their sums. */
+struct Contenders
+{
+    std::vector<Tempo> tempos;
+    std::vector<Tally> tallies;
+    bool onlyTheBest = false; // see ContenderPool: the walk may need more
+};
+
+/** Three-way comparison of two fractions with positive denominators. Cross products of 64-bit
+    values are exact in 128 bits; only larger values need the slower comparison that never
+    overflows. */
+int compareRatios (Int128 aNumerator, Int128 aDenominator, Int128 bNumerator, Int128 bDenominator)
+{
+    if (fitsInt64 (aNumerator) && fitsInt64 (aDenominator) && fitsInt64 (bNumerator) &&
+        fitsInt64 (bDenominator))
+    {
+        const auto left = productOf (aNumerator, bDenominator), right = productOf (bNumerator, aDenominator);
+        return left < right ? -1 : (left > right ? 1 : 0);
+    }
+    return Rational::compareFractions (aNumerator, aDenominator, bNumerator, bDenominator);
+}
+
+/** A contender with the double of its weighted error, which settles most comparisons. */
+struct Contender
+{
+    Tempo tempo;
+    Tally tally;
+    double error;
+};
+
+/** The ranking order (weighted catches, catches, weighted error, tempo), exact. */
+bool ranksBefore (const Contender& a, const Contender& b)
+{
+    if (a.tally.weight != b.tally.weight)
+        return a.tally.weight > b.tally.weight;
+    if (a.tally.caught != b.tally.caught)
+        return a.tally.caught > b.tally.caught;
+    constexpr double margin = 1.0e-9;
+    if (std::abs (a.error - b.error) > margin * std::max (a.error, b.error))
+        return a.error < b.error;
+    const auto byError = compareRatios (a.tally.score, a.tempo.m, b.tally.score, b.tempo.m);
+    if (byError != 0)
+        return byError < 0;
+    // Equal errors are common (every tempo that lands a single hit exactly has error 0).
+    const auto aBpm = approximately (a.tempo.m, a.tempo.n), bBpm = approximately (b.tempo.m, b.tempo.n);
+    if (std::abs (aBpm - bBpm) > margin * std::max (aBpm, bBpm))
+        return aBpm < bBpm;
+    return compareRatios (a.tempo.m, a.tempo.n, b.tempo.m, b.tempo.n) < 0;
+}
+
+/** The best contenders in the ranking's own order. The ranking walks them best first and rarely
+    gets far: once plenty are held, those after the plenty-th are let go, and kept only by a second
+    run for the rare search whose best plenty land too few distinct ways (see
+    findTemposWithContenders). Plenty 0 keeps everything. */
+class ContenderPool
+{
+public:
+    ContenderPool (size_t plentyOfContenders, size_t expected)
+        : plenty (plentyOfContenders)
+        , compactAt (2 * plentyOfContenders)
+    {
+        pool.reserve (plenty == 0 ? expected : compactAt);
+    }
+
+    void offer (const Contender& contender)
+    {
+        if (cutoff && ranksBefore (*cutoff, contender))
+            return;
+        pool.push_back (contender);
+        if (plenty > 0 && pool.size() >= compactAt)
+            compact();
+    }
+
+    Contenders take() const
+    {
+        Contenders contenders;
+        contenders.onlyTheBest = cutoff.has_value();
+        contenders.tempos.reserve (pool.size());
+        contenders.tallies.reserve (pool.size());
+        for (const auto& contender : pool)
+        {
+            contenders.tempos.push_back (contender.tempo);
+            contenders.tallies.push_back (contender.tally);
+        }
+        return contenders;
+    }
+
+private:
+    /** Keeps the plenty best; the plenty-th becomes the cutoff, which only ever moves forward. */
+    void compact()
+    {
+        const auto nth = pool.begin() + static_cast<std::ptrdiff_t> (plenty - 1);
+        std::nth_element (pool.begin(), nth, pool.end(),
+                          [] (const Contender& a, const Contender& b) { return ranksBefore (a, b); });
+        cutoff = *nth;
+        pool.resize (plenty);
+    }
+
+    size_t plenty, compactAt;
+    std::optional<Contender> cutoff;
+    std::vector<Contender> pool;
+};
+
+/** The best tempo of a run of consecutive candidates that land the same hits on the same points.
+    Such tempos share their weighted catches, catches and signature, so the ranking would take the
+    run's smallest weighted error (the earliest tempo among equals) and pass over the rest as a
+    signature already seen: only that one needs to reach it. */
+class RunBest
+{
+public:
+    RunBest (int minimumHits, ContenderPool& into)
+        : minHits (minimumHits)
+        , contenders (into)
+    {
+    }
+
+    void startRun (const Tempo& tempo, const Tally& tally)
+    {
+        flush();
+        set (tempo, tally);
+    }
+
+    void offer (const Tempo& tempo, const Tally& tally)
+    {
+        constexpr double margin = 1.0e-9;
+        const auto error = approximately (tally.score, tempo.m);
+        if (std::abs (error - bestError) > margin * std::max (error, bestError))
+        {
+            if (error < bestError)
+                set (tempo, tally);
+        }
+        else if (compareRatios (tally.score, tempo.m, best.score, bestTempo.m) < 0)
+        {
+            set (tempo, tally);
+        }
+    }
+
+    void flush()
+    {
+        if (active && best.weight > 0 && best.caught >= minHits)
+            contenders.offer ({ bestTempo, best, bestError });
+        active = false;
+    }
+
+private:
+    void set (const Tempo& tempo, const Tally& tally)
+    {
+        bestTempo = tempo;
+        best = tally;
+        bestError = approximately (tally.score, tempo.m);
+        active = true;
+    }
+
+    int minHits;
+    ContenderPool& contenders;
+    bool active = false;
+    Tempo bestTempo {};
+    Tally best;
+    double bestError = 0;
+};
+
+/** Sums of every counted hit at tempos in ascending order, looking again only at the hits that
+    the rechecks name for each tempo: a hit's catch, grid point and error sign stay put between its
+    breakpoints, so each tempo costs the hits that changed rather than all of them. */
+template <typename Int>
+Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& candidates, int minHits,
+                                 size_t plenty, StopPoll& stop)
+{
+    const auto count = candidates.size();
+    if (count == 0)
+        return {};
+    // Runs of one landing are mostly two or three candidates long.
+    ContenderPool contenders (plenty, count / 2 + 16);
+
+    const auto grids = gridsIn<Int> (prepared);
+    const auto unitsOf = [] (const Tempo& tempo) -> TempoUnits<Int> {
+        return { static_cast<Int> (tempo.m), static_cast<Int> (tempo.n) };
+    };
+
+    struct HitState
+    {
+        int index;
+        Int d, tol, weight;
+        Int point = 0;
+        int sign = 0;
+        bool caught = false;
+    };
+    std::vector<HitState> hits;
+    std::vector<BasicGridWalker<Int>> walkers;
+    for (const auto& hit : prepared.hits)
+    {
+        if (! hit.counted)
+            continue;
+        hits.push_back ({ hit.index, static_cast<Int> (hit.d), static_cast<Int> (hit.tol),
+                          static_cast<Int> (hit.weight) });
+        walkers.emplace_back (grids[hit.grid], static_cast<Int> (hit.d));
+        walkers.back().place (unitsOf (candidates.tempoAt (0)), static_cast<Int> (hit.d));
+    }
+
+    RunningTally running;
+    bool landingsMoved = false;
+    const auto recheck = [&] (size_t h, const TempoUnits<Int>& units)
+    {
+        auto& state = hits[h];
+        walkers[h].follow (units);
+        const auto point = walkers[h].current;
+        const auto error = mulOf (state.d, units.m) - mulOf (point, units.n);
+        const bool caught = (error < 0 ? -error : error) <= mulOf (state.tol, units.m);
+        const int sign = caught ? (error > 0) - (error < 0) : 0;
+        if (caught == state.caught && (! caught || (point == state.point && sign == state.sign)))
+            return;
+        landingsMoved = landingsMoved || caught != state.caught || (caught && point != state.point);
+        if (state.caught)
+            running.remove (state.index, state.weight, state.d, state.sign, state.point);
+        state.caught = caught;
+        state.point = point;
+        state.sign = sign;
+        if (caught)
+            running.add (state.index, state.weight, state.d, sign, point);
+    };
+
+    RunBest runBest (minHits, contenders);
+    const auto& rechecks = candidates.rechecks;
+    for (size_t j = 0; j < count; ++j)
+    {
+        const auto tempo = candidates.tempoAt (j);
+        const auto units = unitsOf (tempo);
+        landingsMoved = false;
+        if (j == 0)
+        {
+            for (size_t h = 0; h < hits.size(); ++h)
+                recheck (h, units);
+        }
+        else
+        {
+            for (auto r = rechecks.starts[j - 1]; r < rechecks.starts[j + 1]; ++r)
+                recheck (rechecks.hits[r], units);
+        }
+        if (j == 0 || landingsMoved)
+            runBest.startRun (tempo, running.at (tempo));
+        else
+            runBest.offer (tempo, running.at (tempo));
+        if (stop())
+            break;
+    }
+    runBest.flush();
+    return contenders.take();
+}
+
+Contenders tallyAtBreakpoints (const Prepared& prepared, const Candidates& candidates, int minHits,
+                               size_t plenty, StopPoll& stop)
+{
+    try
+    {
+        if (fitsInSixtyFourBits (prepared, candidates.extremes()))
+            return tallyAtBreakpointsIn<std::int64_t> (prepared, candidates, minHits, plenty, stop);
+        return tallyAtBreakpointsIn<Int128> (prepared, candidates, minHits, plenty, stop);
+    }
+    catch (const RationalOverflow&)
+    {
+        // The running sums can outgrow 128 bits where every single score still fits.
+        auto tempos = candidates.allTempos();
+        auto tallies = tallySweeping (prepared, tempos, stop);
+        return { std::move (tempos), std::move (tallies) };
+    }
 }
 
 /** The same sums with every tempo placed on its own (the brute-force reference). */
@@ -616,45 +1025,89 @@ Tempo latticeTempo (const Prepared& prepared, Int128 k)
     return prepared.tempo (checkedMultiply (k, prepared.step.numerator()), prepared.step.denominator());
 }
 
-/** Every grid point and midpoint where some counted hit's landing or catch can change, as
-    (grid position numerator, hit measure) pairs: the tempo is numerator * 60 rn Q / (measure L rd). */
+/** Whether the walk over the breakpoints keeps every product below 2^62 in 64 bits: hit spans
+    times M, grid points (at most a span's worth past the highest reached) times N and the spans. */
+bool breakpointsFitInSixtyFourBits (const Prepared& prepared, const Tempo& low, const Tempo& high)
+{
+    try
+    {
+        Int128 longest = 0, gridSpan = 0;
+        for (const auto& hit : prepared.hits)
+            if (hit.counted)
+                longest = std::max (longest, checkedAdd (hit.d, hit.tol));
+        for (const auto& grid : prepared.gridUnits)
+            gridSpan = std::max (gridSpan, checkedAdd (grid.barUnits, absolute (grid.pickupUnits)));
+        const auto largestM = std::max (low.m, high.m), largestN = std::max (low.n, high.n);
+        const auto highestPoint =
+            checkedAdd (checkedMultiply (longest, high.m) / high.n + 1, checkedMultiply (4, gridSpan));
+        const Int128 limit = static_cast<Int128> (1) << 62;
+        return checkedAdd (checkedMultiply (4, checkedMultiply (longest, largestM)),
+                           checkedMultiply (checkedMultiply (8, gridSpan), largestN)) < limit &&
+               checkedMultiply (checkedMultiply (4, highestPoint), largestN) < limit &&
+               checkedMultiply (checkedMultiply (4, highestPoint), longest) < limit;
+    }
+    catch (const RationalOverflow&)
+    {
+        return false;
+    }
+}
+
+template <typename Int, typename Visit>
+void visitBreakpointsIn (const Prepared& prepared, const Tempo& low, const Tempo& high, StopPoll& stop,
+                         Visit&& visit)
+{
+    const auto grids = gridsIn<Int> (prepared);
+    const TempoUnits<Int> lowUnits { static_cast<Int> (low.m), static_cast<Int> (low.n) };
+    const TempoUnits<Int> highUnits { static_cast<Int> (high.m), static_cast<Int> (high.n) };
+    std::uint32_t rank = 0;
+    for (const auto& hit : prepared.hits)
+    {
+        if (! hit.counted)
+            continue;
+        const auto counted = rank++;
+        const auto d = static_cast<Int> (hit.d), tol = static_cast<Int> (hit.tol);
+        const auto shortest = d > tol ? d - tol : d;
+        const auto longest = d + tol;
+        BasicGridWalker<Int> walker (grids[hit.grid], d);
+        walker.place (lowUnits, shortest);
+        walker.stepBack();
+        // The highest position any candidate of this hit can reach, in the x' = g' * N scale.
+        const auto limit = mulOf (longest, highUnits.m);
+        for (;;)
+        {
+            const auto point = walker.current;
+            if (point > 0)
+            {
+                visit (Int128 { point }, Int128 { d }, 1, counted);
+                visit (Int128 { point }, Int128 { longest }, 1, counted);
+                if (d > tol)
+                    visit (Int128 { point }, Int128 { d - tol }, 1, counted);
+            }
+            const auto next = walker.next;
+            // Midpoint, where a caught hit can switch points: only if the hit is caught there.
+            if (mulOf (next - point, d) <= mulOf (point + next, tol))
+                visit (Int128 { point + next }, Int128 { d }, 2, counted);
+            if (mulOf (point, highUnits.n) > limit || stop())
+                break;
+            walker.step();
+        }
+    }
+}
+
+/** Every grid point and midpoint where some counted hit's landing, catch or error sign can change,
+    as (grid position numerator, hit measure, halves, rank of the hit among the counted hits): the
+    tempo is numerator * 60 rn Q / (measure * halves * L rd). Walked in 64 bits where the bounds
+    allow, in checked 128 bits otherwise. */
 template <typename Visit>
 void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop,
                        Visit&& visit)
 {
     const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
     const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
-
-    for (const auto& hit : prepared.hits)
-    {
-        if (! hit.counted)
-            continue;
-        const auto shortest = hit.d > hit.tol ? hit.d - hit.tol : hit.d;
-        const auto longest = hit.d + hit.tol;
-        GridWalker walker (prepared, hit);
-        walker.place (low, shortest);
-        walker.stepBack();
-        // The highest position any candidate of this hit can reach, in the x' = g' * N scale.
-        const auto limit = checkedMultiply (longest, high.m);
-        for (;;)
-        {
-            const auto point = walker.current;
-            if (point > 0)
-            {
-                visit (point, hit.d, 1);
-                visit (point, hit.d + hit.tol, 1);
-                if (hit.d > hit.tol)
-                    visit (point, hit.d - hit.tol, 1);
-            }
-            const auto next = walker.next;
-            // Midpoint, where a caught hit can switch points: only if the hit is caught there.
-            if (checkedMultiply (next - point, hit.d) <= checkedMultiply (point + next, hit.tol))
-                visit (point + next, hit.d, 2);
-            if (checkedMultiply (point, high.n) > limit || stop())
-                break;
-            walker.step();
-        }
-    }
+    if (breakpointsFitInSixtyFourBits (prepared, low, high))
+        visitBreakpointsIn<std::int64_t> (prepared, low, high, stop, visit);
+    else
+        visitBreakpointsIn<Int128> (prepared, low, high, stop, visit);
 }
 
 /** A tempo in the ranking, with doubles that settle most comparisons before exact arithmetic. */
@@ -684,11 +1137,6 @@ bool ranksBefore (const Ranked& a, const Ranked& b, const std::vector<Tally>& ta
     if (std::abs (a.bpm - b.bpm) > margin * std::max (a.bpm, b.bpm))
         return a.bpm < b.bpm;
     return compareTempo (tempos[a.index], tempos[b.index]) < 0;
-}
-
-double approximately (Int128 numerator, Int128 denominator)
-{
-    return static_cast<double> (numerator) / static_cast<double> (denominator);
 }
 
 /** Walks the tempos best first (a heap: only the head of the order is ever needed) and keeps each
@@ -756,81 +1204,284 @@ double estimatedApexes (const Prepared& prepared, const TempoSearchRequest& requ
     return apexes;
 }
 
-std::vector<Tempo> latticeCandidates (const Prepared& prepared, const TempoSearchRequest& request,
-                                      StopPoll& stop)
+/** Floor of a / b (b > 0) and whether b divides a, in 64 bits where both fit. */
+std::pair<Int128, bool> floorAndExactness (Int128 a, Int128 b)
+{
+    if (fitsInt64 (a) && fitsInt64 (b))
+    {
+        const auto a64 = static_cast<std::int64_t> (a), b64 = static_cast<std::int64_t> (b);
+        const auto rest = a64 % b64;
+        return { a64 / b64 - (rest < 0 ? 1 : 0), rest == 0 };
+    }
+    return { floorDivide (a, b), a % b == 0 };
+}
+
+/** The lattice as a bit set, with the count of set bits before each word, so that a lattice
+    index finds its candidate in constant time. */
+class LatticeMarks
+{
+public:
+    explicit LatticeMarks (size_t size)
+        : bits ((size + 63) / 64, 0)
+        , length (size)
+    {
+    }
+
+    void markAll()
+    {
+        std::fill (bits.begin(), bits.end(), ~std::uint64_t { 0 });
+        if (length % 64 != 0)
+            bits.back() = (std::uint64_t { 1 } << (length % 64)) - 1;
+    }
+
+    void mark (size_t index) { bits[index / 64] |= std::uint64_t { 1 } << (index % 64); }
+
+    /** Counts the marks once every mark is set; rankOf needs it. */
+    void count()
+    {
+        before.resize (bits.size());
+        std::uint32_t total = 0;
+        for (size_t w = 0; w < bits.size(); ++w)
+        {
+            before[w] = total;
+            total += static_cast<std::uint32_t> (__builtin_popcountll (bits[w]));
+        }
+        marks = total;
+    }
+
+    /** How many marked indices lie below the index. */
+    std::uint32_t rankOf (size_t index) const
+    {
+        const auto low = bits[index / 64] & ((std::uint64_t { 1 } << (index % 64)) - 1);
+        return before[index / 64] + static_cast<std::uint32_t> (__builtin_popcountll (low));
+    }
+
+    template <typename Visit>
+    void forEachMarked (Visit&& visit) const
+    {
+        for (size_t w = 0; w < bits.size(); ++w)
+            for (auto word = bits[w]; word != 0; word &= word - 1)
+                visit (w * 64 + static_cast<size_t> (__builtin_ctzll (word)));
+    }
+
+    std::uint32_t marks = 0;
+
+private:
+    std::vector<std::uint64_t> bits;
+    std::vector<std::uint32_t> before;
+    size_t length;
+};
+
+Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop)
 {
     const auto bounds = latticeBounds (prepared, request);
     const auto first = bounds.first, last = bounds.second; // named: lambdas cannot capture bindings
     const auto latticeSize = last - first + 1;
-    std::vector<Tempo> tempos;
+    Candidates candidates;
     if (latticeSize <= 0)
-        return tempos;
+        return candidates;
 
     // Each apex brings about two lattice neighbours and its edges and midpoints more: where that
     // reaches the lattice's size, the whole lattice is cheaper and gives the same result.
-    bool wholeLattice = 2.0 * estimatedApexes (prepared, request) >= static_cast<double> (latticeSize);
-    std::vector<bool> marked;
-    if (! wholeLattice)
+    const auto apexes = estimatedApexes (prepared, request);
+    const bool wholeLattice = 2.0 * apexes >= static_cast<double> (latticeSize);
+    // Each apex comes with two edges and at most one midpoint.
+    const auto expectedBreakpoints = 4.0 * apexes;
+    if (wholeLattice && static_cast<double> (latticeSize) * prepared.counted <= expectedBreakpoints)
     {
-        marked.assign (static_cast<size_t> (latticeSize), false);
-        marked.front() = marked.back() = true;
+        // A coarse lattice: every hit at every tempo is less work than finding the breakpoints.
+        candidates.everyHitAtEveryTempo = true;
+        for (auto k = first; k <= last; ++k)
+            candidates.listedTempos.push_back (latticeTempo (prepared, k));
+        return candidates;
+    }
+    LatticeMarks marks (static_cast<size_t> (latticeSize));
+    const auto mark = [&] (Int128 k)
+    {
+        if (k >= first && k <= last)
+            marks.mark (static_cast<size_t> (k - first));
+    };
+    if (wholeLattice)
+        marks.markAll();
+    mark (first);
+    mark (last);
 
-        // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
-        const auto scaleUp = checkedMultiply (checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q),
-                                              prepared.step.denominator());
-        const auto scaleDown =
-            checkedMultiply (checkedMultiply (prepared.l, prepared.rd), prepared.step.numerator());
-        const auto mark = [&] (Int128 k)
-        {
-            if (k >= first && k <= last)
-                marked[static_cast<size_t> (k - first)] = true;
-        };
-        visitBreakpoints (prepared, request, stop,
-                          [&] (Int128 position, Int128 measure, Int128 halves)
+    // Each breakpoint as the first lattice tempo at or above it, and whether it is on the lattice:
+    // then the hit changes between that tempo's predecessor among the candidates and the tempo
+    // itself, or (on the lattice) just after it.
+    struct LatticeBreakpoint
+    {
+        std::uint32_t atOrAbove, hit;
+    };
+    ScratchVector<LatticeBreakpoint> breakpoints;
+    breakpoints.reserve (static_cast<size_t> (expectedBreakpoints * 1.1) + 64);
+
+    // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
+    const auto scaleUp = checkedMultiply (checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q),
+                                          prepared.step.denominator());
+    const auto scaleDown =
+        checkedMultiply (checkedMultiply (prepared.l, prepared.rd), prepared.step.numerator());
+    visitBreakpoints (prepared, request, stop,
+                      [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
+                      {
+                          const auto [k, onLattice] =
+                              floorAndExactness (productOf (position, scaleUp),
+                                                 productOf (productOf (measure, scaleDown), halves));
+                          if (k + 1 < first || k - 1 > last)
+                              return;
+                          if (! wholeLattice)
                           {
-                              const auto numerator = checkedMultiply (position, scaleUp);
-                              const auto denominator =
-                                  checkedMultiply (checkedMultiply (measure, scaleDown), halves);
-                              const auto k = floorDivide (numerator, denominator);
-                              if (k + 1 < first || k - 1 > last)
-                                  return;
                               mark (k);
                               mark (k + 1);
-                              if (numerator % denominator == 0)
+                              if (onLattice)
                                   mark (k - 1);
-                          });
-    }
+                          }
+                          const auto atOrAbove = onLattice ? k : k + 1;
+                          if (atOrAbove >= first && atOrAbove <= last)
+                              breakpoints.push_back ({ static_cast<std::uint32_t> (atOrAbove - first), hit });
+                      });
+    marks.count();
 
-    tempos.reserve (wholeLattice ? static_cast<size_t> (latticeSize)
-                                 : static_cast<size_t> (std::count (marked.begin(), marked.end(), true)));
-    for (auto k = first; k <= last; ++k)
-        if (wholeLattice || marked[static_cast<size_t> (k - first)])
-            tempos.push_back (latticeTempo (prepared, k));
-    return tempos;
+    candidates.firstLatticeTempo = latticeTempo (prepared, first);
+    candidates.mPerLatticeStep =
+        checkedMultiply (checkedMultiply (prepared.step.numerator(), prepared.l), prepared.rd);
+    latticeTempo (prepared, last); // the largest M: once it fits, tempoAt cannot overflow
+    candidates.latticeIndices.resize (marks.marks);
+    auto* next = candidates.latticeIndices.data();
+    marks.forEachMarked ([&next] (size_t index) { *next++ = static_cast<std::uint32_t> (index); });
+
+    // Grouped by candidate with a counting sort: count into each group's slot, sum up to each
+    // group's end, then fill every group back to front.
+    auto& rechecks = candidates.rechecks;
+    const auto count = candidates.size();
+    rechecks.starts.assign (count + 1, 0);
+    for (const auto& breakpoint : breakpoints)
+        ++rechecks.starts[marks.rankOf (breakpoint.atOrAbove)];
+    std::partial_sum (rechecks.starts.begin(), rechecks.starts.end(), rechecks.starts.begin());
+    rechecks.hits.resize (breakpoints.size());
+    for (const auto& breakpoint : breakpoints)
+        rechecks.hits[--rechecks.starts[marks.rankOf (breakpoint.atOrAbove)]] = breakpoint.hit;
+    return candidates;
 }
 
-std::vector<Tempo> exactCandidates (const Prepared& prepared, const TempoSearchRequest& request,
-                                    StopPoll& stop)
+/** A breakpoint of the exact search: the tempo position / measure in the M / N scale, and a
+    double of it that settles most comparisons. */
+struct ExactBreakpoint
 {
-    const auto scaleUp = checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q);
-    const auto scaleDown = checkedMultiply (prepared.l, prepared.rd);
-    std::vector<Rational> bpms { request.minBpm, request.maxBpm };
-    visitBreakpoints (prepared, request, stop,
-                      [&] (Int128 position, Int128 measure, Int128 halves)
-                      {
-                          const Rational bpm (checkedMultiply (position, scaleUp),
-                                              checkedMultiply (checkedMultiply (measure, scaleDown), halves));
-                          if (bpm >= request.minBpm && bpm <= request.maxBpm)
-                              bpms.push_back (bpm);
-                      });
-    std::sort (bpms.begin(), bpms.end());
-    bpms.erase (std::unique (bpms.begin(), bpms.end()), bpms.end());
+    Int128 position, measure;
+    double ratio;
+    std::uint32_t hit;
+};
 
-    std::vector<Tempo> tempos;
-    tempos.reserve (bpms.size());
-    for (const auto& bpm : bpms)
-        tempos.push_back (prepared.tempo (bpm.numerator(), bpm.denominator()));
-    return tempos;
+constexpr std::uint32_t noHit = std::numeric_limits<std::uint32_t>::max();
+
+/** Exact order of two breakpoints; the doubles (a few units in the last place off) decide where
+    they are far apart. */
+int compareBreakpoints (const ExactBreakpoint& a, const ExactBreakpoint& b)
+{
+    constexpr double margin = 1.0e-12;
+    if (a.ratio < b.ratio * (1.0 - margin))
+        return -1;
+    if (a.ratio > b.ratio * (1.0 + margin))
+        return 1;
+    return compareRatios (a.position, a.measure, b.position, b.measure);
+}
+
+/** The breakpoints in exact ascending order: a radix sort on the doubles (positive doubles order
+    as their bit patterns), then an exact sort of each run of doubles too close to tell apart. */
+ScratchVector<std::uint32_t> ascendingOrder (const ScratchVector<ExactBreakpoint>& breakpoints)
+{
+    struct Keyed
+    {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    const auto n = breakpoints.size();
+    ScratchVector<Keyed> keyed (n), spare (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &breakpoints[i].ratio, sizeof bits);
+        keyed[i] = { bits, static_cast<std::uint32_t> (i) };
+    }
+    constexpr int digitBits = 11; // six passes, and counts small enough for short lists
+    std::vector<std::uint32_t> counts (size_t { 1 } << digitBits);
+    for (int shift = 0; shift < 64; shift += digitBits)
+    {
+        const auto digitOf = [shift] (const Keyed& k)
+        { return static_cast<size_t> ((k.key >> shift) & ((size_t { 1 } << digitBits) - 1)); };
+        std::fill (counts.begin(), counts.end(), 0);
+        for (const auto& k : keyed)
+            ++counts[digitOf (k)];
+        if (n == 0 || counts[digitOf (keyed.front())] == n)
+            continue; // every key has the same digit here
+        std::uint32_t total = 0;
+        for (auto& c : counts)
+            total += std::exchange (c, total);
+        for (const auto& k : keyed)
+            spare[counts[digitOf (k)]++] = k;
+        keyed.swap (spare);
+    }
+
+    ScratchVector<std::uint32_t> order (n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = keyed[i].index;
+    const auto exactlyBefore = [&breakpoints] (std::uint32_t a, std::uint32_t b)
+    { return compareBreakpoints (breakpoints[a], breakpoints[b]) < 0; };
+    constexpr double margin = 1.0e-12;
+    for (size_t runStart = 0; runStart < n;)
+    {
+        auto runEnd = runStart + 1;
+        while (runEnd < n &&
+               breakpoints[order[runEnd]].ratio <= breakpoints[order[runEnd - 1]].ratio * (1.0 + margin))
+            ++runEnd;
+        if (runEnd - runStart > 1)
+            std::sort (order.begin() + static_cast<std::ptrdiff_t> (runStart),
+                       order.begin() + static_cast<std::ptrdiff_t> (runEnd), exactlyBefore);
+        runStart = runEnd;
+    }
+    return order;
+}
+
+Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop)
+{
+    const auto breakpointOf = [] (Int128 position, Int128 measure, std::uint32_t hit) -> ExactBreakpoint {
+        return { position, measure, approximately (position, measure), hit };
+    };
+    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
+    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+    const auto lowest = breakpointOf (low.m, low.n, noHit);
+    const auto highest = breakpointOf (high.m, high.n, noHit);
+    ScratchVector<ExactBreakpoint> breakpoints;
+    breakpoints.reserve (static_cast<size_t> (4.4 * estimatedApexes (prepared, request)) + 64);
+    breakpoints.push_back (lowest);
+    breakpoints.push_back (highest);
+    visitBreakpoints (prepared, request, stop,
+                      [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
+                      { breakpoints.push_back (breakpointOf (position, productOf (measure, halves), hit)); });
+
+    // Every distinct breakpoint in the range is a candidate and a group of rechecks.
+    Candidates candidates;
+    auto& rechecks = candidates.rechecks;
+    rechecks.hits.reserve (breakpoints.size());
+    candidates.listedTempos.reserve (breakpoints.size());
+    const ExactBreakpoint* previous = nullptr;
+    for (const auto index : ascendingOrder (breakpoints))
+    {
+        const auto& breakpoint = breakpoints[index];
+        if (compareBreakpoints (breakpoint, lowest) < 0 || compareBreakpoints (breakpoint, highest) > 0)
+            continue;
+        if (previous == nullptr || compareBreakpoints (*previous, breakpoint) != 0)
+        {
+            candidates.listedTempos.push_back ({ breakpoint.position, breakpoint.measure });
+            rechecks.starts.push_back (static_cast<std::uint32_t> (rechecks.hits.size()));
+        }
+        previous = &breakpoint;
+        if (breakpoint.hit != noHit)
+            rechecks.hits.push_back (breakpoint.hit);
+    }
+    rechecks.starts.push_back (static_cast<std::uint32_t> (rechecks.hits.size()));
+    return candidates;
 }
 
 template <typename Search>
@@ -855,22 +1506,44 @@ TempoSearchResult runGuarded (const TempoSearchRequest& request, Search&& search
 
 TempoSearchResult findTempos (const TempoSearchRequest& request, const std::function<bool()>& shouldStop)
 {
-    return runGuarded (request,
-                       [&] (const Prepared& prepared, TempoSearchResult& result)
-                       {
-                           StopPoll stop (shouldStop);
-                           const auto tempos = request.step.isZero()
-                                                   ? exactCandidates (prepared, request, stop)
-                                                   : latticeCandidates (prepared, request, stop);
-                           result.temposEvaluated = static_cast<std::int64_t> (tempos.size());
-                           const auto tallies = tallySweeping (prepared, tempos, stop);
-                           if (stop.now())
-                           {
-                               result.cancelled = true;
-                               return;
-                           }
-                           rankAndKeep (request, prepared, tempos, tallies, result);
-                       });
+    return findTemposWithContenders (request, 64, shouldStop);
+}
+
+TempoSearchResult findTemposWithContenders (const TempoSearchRequest& request, size_t contendersPerResult,
+                                            const std::function<bool()>& shouldStop)
+{
+    return runGuarded (
+        request,
+        [&] (const Prepared& prepared, TempoSearchResult& result)
+        {
+            StopPoll stop (shouldStop);
+            const auto candidates = request.step.isZero() ? exactCandidates (prepared, request, stop)
+                                                          : latticeCandidates (prepared, request, stop);
+            result.temposEvaluated = static_cast<std::int64_t> (candidates.size());
+            if (candidates.everyHitAtEveryTempo)
+            {
+                const auto tempos = candidates.allTempos();
+                const auto tallies = tallySweeping (prepared, tempos, stop);
+                if (! (result.cancelled = stop.now()))
+                    rankAndKeep (request, prepared, tempos, tallies, result);
+                return;
+            }
+            // Plenty for the ranking to find its distinct landings among, or else
+            // everything on a second run.
+            const auto plenty =
+                std::max<size_t> (1, contendersPerResult) * static_cast<size_t> (request.maxResults);
+            for (const auto keep : { plenty, size_t { 0 } })
+            {
+                const auto contenders =
+                    tallyAtBreakpoints (prepared, candidates, request.minHits, keep, stop);
+                if ((result.cancelled = stop.now()))
+                    return;
+                result.tempos.clear();
+                rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
+                if (! contenders.onlyTheBest || static_cast<int> (result.tempos.size()) == request.maxResults)
+                    return;
+            }
+        });
 }
 
 TempoSearchResult findTemposOverWholeLattice (const TempoSearchRequest& request)

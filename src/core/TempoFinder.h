@@ -74,6 +74,12 @@ struct TempoSearchResult
 TempoSearchResult findTempos (const TempoSearchRequest& request,
                               const std::function<bool()>& shouldStop = {});
 
+/** findTempos with the ranking's working set sized to `contendersPerResult` contenders per wanted
+    result (findTempos takes 64). A set too small to hold the request's distinct landings costs a
+    second run, never a different answer: tests shrink it to reach that run. */
+TempoSearchResult findTemposWithContenders (const TempoSearchRequest& request, size_t contendersPerResult,
+                                            const std::function<bool()>& shouldStop = {});
+
 /** The same ranking from every tempo of the step's lattice, each evaluated on its own: the
     reference the search is measured and checked against. */
 TempoSearchResult findTemposOverWholeLattice (const TempoSearchRequest& request);

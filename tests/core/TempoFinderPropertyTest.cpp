@@ -173,6 +173,22 @@ TEST (TempoFinderProperty, CandidateSearchEqualsTheWholeLattice)
     EXPECT_GT (searchedFewer, 600);
 }
 
+// The ranking works on the best tiers of contenders only and runs again with all of them when
+// those land too few distinct ways; a working set of one contender per result forces both.
+TEST (TempoFinderProperty, ASmallRankingSetGivesTheSameResults)
+{
+    std::mt19937 random (1612);
+    for (int run = 0; run < 300; ++run)
+    {
+        const auto request = randomRequest (random);
+        SCOPED_TRACE ("run " + std::to_string (run));
+        expectSameResults (request, brevicue::findTemposWithContenders (request, 1),
+                           brevicue::findTemposOverWholeLattice (request));
+        if (HasFatalFailure() || HasNonfatalFailure())
+            return;
+    }
+}
+
 TEST (TempoFinderProperty, ExactSearchIsAtLeastAsGoodAsAnyLatticeTempo)
 {
     std::mt19937 random (7);
