@@ -230,6 +230,8 @@ void FieldBinder::bind (FieldEditor& editor, typename Kind::Setter setter, typen
 {
     editor.onTextChange = [this, &editor, setter]
     {
+        repaintWholeField (editor);
+
         if (refreshing)
             return;
 
@@ -316,8 +318,21 @@ void FieldBinder::syncText (juce::TextEditor& editor, const juce::String& text)
 
 void FieldBinder::showText (juce::TextEditor& editor, const juce::String& text)
 {
-    editor.setText (text, false);
+    if (editor.getText() != text)
+    {
+        editor.setText (text, false);
+        repaintWholeField (editor);
+    }
+
     editor.getProperties().set (shownTextProperty, text);
+}
+
+void FieldBinder::repaintWholeField (juce::TextEditor& editor)
+{
+    // The framework invalidates only the text area of a field whose text changed, and a paint
+    // clipped to that area can place the glyphs a pixel away from where a paint of the whole field
+    // puts them; repainting the whole field keeps it exactly as a full paint of the screen draws it.
+    editor.repaint();
 }
 
 // The framework delivers "focus lost" asynchronously, after the click that took the focus away

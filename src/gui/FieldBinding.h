@@ -76,6 +76,7 @@ private:
 
     void editShownSegment (const juce::TextEditor& editor, const AppState::SegmentEdit& edit);
     void showText (juce::TextEditor& editor, const juce::String& text);
+    static void repaintWholeField (juce::TextEditor& editor);
 
     AppState& appState;
     const bool& refreshing;

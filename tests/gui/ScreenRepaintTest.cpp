@@ -145,11 +145,6 @@ TEST_P (ScreenRepaint, InvalidatedRegionsBringTheWindowUpToDate)
 
     window.paintInvalidRegion();
 
-    if (juce::String (repaintCase.name) == "TypeIntoBars" && scale == 1.0f)
-        GTEST_SKIP()
-            << "open: the first clipped paint of the BARS field after its text changed draws the "
-               "digit one pixel higher than an unclipped paint; a second paint of the field is right";
-
     const auto fresh = window.paintFreshScreen();
     // The software renderer may blend the pixels along a clip rectangle's edge one or two levels
     // apart from an unclipped paint; stale content differs by far more.
