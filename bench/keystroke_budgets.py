@@ -89,9 +89,10 @@ def click_table(pairs, verdicts):
              "|---|---|---|---|---|---|---|"]
     for (scale, segments, field), _, app in pairs:
         for click in ("add", "remove"):
-            if click not in app:
+            if f"{click}_click" not in app:
                 continue
-            first, settled, cpu = app[click]["first_ms"], app[click]["settled_ms"], app[click]["cpu_ms"]
+            timed = app[f"{click}_click"]
+            first, settled, cpu = timed["first_ms"], timed["settled_ms"], timed["cpu_ms"]
             judged = ""
             if segments >= 10000:
                 ok = settled["max"] < FRAME_MS

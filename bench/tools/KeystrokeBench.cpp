@@ -819,9 +819,14 @@ std::string jsonSummary (const Summary& summary)
 void printJson (const Options& options, const std::map<std::string, std::string>& ready, const Series& keys,
                 const Series& add, const Series& remove, const Memory& memory)
 {
-    std::printf ("{\"program\": %s", jsonString (options.label).c_str());
+    std::printf ("{\"program\": %s, \"ready\": {", jsonString (options.label).c_str());
+    const char* separator = "";
     for (const auto& [key, value] : ready)
-        std::printf (", %s: %s", jsonString (key).c_str(), jsonString (value).c_str());
+    {
+        std::printf ("%s%s: %s", separator, jsonString (key).c_str(), jsonString (value).c_str());
+        separator = ", ";
+    }
+    std::printf ("}");
 
     std::printf (", \"keys\": {\"first_ms\": %s, \"settled_ms\": %s, \"cpu_ms_per_key\": %.4f, "
                  "\"threads_cpu_ms_per_key\": %.4f}",
@@ -831,7 +836,7 @@ void printJson (const Options& options, const std::map<std::string, std::string>
     for (const auto& [name, series] :
          { std::pair<const char*, const Series*> { "add", &add }, { "remove", &remove } })
         if (! series->firstMs.empty())
-            std::printf (", \"%s\": {\"first_ms\": %s, \"settled_ms\": %s, \"cpu_ms\": %s}", name,
+            std::printf (", \"%s_click\": {\"first_ms\": %s, \"settled_ms\": %s, \"cpu_ms\": %s}", name,
                          jsonSummary (summarise (series->firstMs)).c_str(),
                          jsonSummary (summarise (series->settledMs)).c_str(),
                          jsonSummary (summarise (series->cpuMs)).c_str());
