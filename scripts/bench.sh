@@ -10,7 +10,8 @@
 #   scripts/bench.sh --quick    1 repetition, 3 launches, 60 keys (a smoke run, not for the figures)
 #
 # Growing the 10,000-segment fixtures goes through the state's public operations and takes about
-# half a minute per benchmark program; the whole run takes a few minutes.
+# half a minute per benchmark program; the whole run takes 20 to 25 minutes, about half of it
+# typing in the real window.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${root}/build/bench"

@@ -808,12 +808,22 @@ std::string jsonString (const std::string& text)
     return quoted + "\"";
 }
 
-std::string jsonSummary (const Summary& summary)
+/** The percentiles, and every value in the order measured. */
+std::string jsonSummary (const std::vector<double>& values)
 {
+    const auto summary = summarise (values);
     char buffer[160];
-    std::snprintf (buffer, sizeof (buffer), "{\"count\": %zu, \"p50\": %.3f, \"p95\": %.3f, \"max\": %.3f}",
+    std::snprintf (buffer, sizeof (buffer),
+                   "{\"count\": %zu, \"p50\": %.3f, \"p95\": %.3f, \"max\": %.3f, \"values\": [",
                    summary.count, summary.p50, summary.p95, summary.max);
-    return buffer;
+    std::string json = buffer;
+
+    for (size_t index = 0; index < values.size(); ++index)
+    {
+        std::snprintf (buffer, sizeof (buffer), "%s%.3f", index == 0 ? "" : ", ", values[index]);
+        json += buffer;
+    }
+    return json + "]}";
 }
 
 void printJson (const Options& options, const std::map<std::string, std::string>& ready, const Series& keys,
@@ -830,16 +840,15 @@ void printJson (const Options& options, const std::map<std::string, std::string>
 
     std::printf (", \"keys\": {\"first_ms\": %s, \"settled_ms\": %s, \"cpu_ms_per_key\": %.4f, "
                  "\"threads_cpu_ms_per_key\": %.4f}",
-                 jsonSummary (summarise (keys.firstMs)).c_str(),
-                 jsonSummary (summarise (keys.settledMs)).c_str(), keys.cpuMsPerKey, keys.threadsCpuMsPerKey);
+                 jsonSummary (keys.firstMs).c_str(), jsonSummary (keys.settledMs).c_str(), keys.cpuMsPerKey,
+                 keys.threadsCpuMsPerKey);
 
     for (const auto& [name, series] :
          { std::pair<const char*, const Series*> { "add", &add }, { "remove", &remove } })
         if (! series->firstMs.empty())
             std::printf (", \"%s_click\": {\"first_ms\": %s, \"settled_ms\": %s, \"cpu_ms\": %s}", name,
-                         jsonSummary (summarise (series->firstMs)).c_str(),
-                         jsonSummary (summarise (series->settledMs)).c_str(),
-                         jsonSummary (summarise (series->cpuMs)).c_str());
+                         jsonSummary (series->firstMs).c_str(), jsonSummary (series->settledMs).c_str(),
+                         jsonSummary (series->cpuMs).c_str());
 
     std::printf (", \"memory_kib\": {\"peak_resident\": %ld, \"resident\": %ld, \"anonymous\": %ld, "
                  "\"private_dirty\": %ld}}\n",
