@@ -75,11 +75,19 @@ struct Options
     std::vector<char*> command;
 };
 
+/** The program under test while it runs, so that a failure does not leave it behind. */
+pid_t runningChild = -1;
+
 /** Exits with a message naming what went wrong; `status` 2 for a bad invocation or environment,
     1 for a program that did not behave. */
 [[noreturn]] void fail (int status, const std::string& message)
 {
     std::fprintf (stderr, "brevicue_keystroke_bench: %s\n", message.c_str());
+    if (runningChild > 0)
+    {
+        kill (runningChild, SIGKILL);
+        waitpid (runningChild, nullptr, 0);
+    }
     std::exit (status);
 }
 
@@ -192,6 +200,7 @@ public:
             _exit (127);
         }
 
+        runningChild = pid;
         close (fds[1]);
         output = fds[0];
         fcntl (output, F_SETFL, O_NONBLOCK);
@@ -231,6 +240,7 @@ public:
             return std::nullopt;
 
         pid = -1;
+        runningChild = -1;
         if (WIFEXITED (status))
             return "exited with status " + std::to_string (WEXITSTATUS (status));
         return "was killed by signal " + std::to_string (WTERMSIG (status));
@@ -247,6 +257,7 @@ public:
             if (waitpid (pid, nullptr, WNOHANG) == pid)
             {
                 pid = -1;
+                runningChild = -1;
                 return;
             }
             usleep (10000);
@@ -254,6 +265,7 @@ public:
         kill (pid, SIGKILL);
         waitpid (pid, nullptr, 0);
         pid = -1;
+        runningChild = -1;
     }
 
 private:
