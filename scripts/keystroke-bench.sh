@@ -77,12 +77,19 @@ measure() {
         fi
     fi
 
-    local line
-    if ! line="$(xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" \
-                 "${bench}" "${options[@]}" -- "${program[@]}")"; then
-        echo "keystroke-bench.sh: the ${who} run at scale ${scale}, ${segments} hit points, ${field} failed" >&2
-        exit 1
-    fi
+    # A failed run is repeated once, and said so: on the shared machine a click has been seen to
+    # go unanswered now and then. A second failure ends the whole run.
+    local line attempt
+    for attempt in 1 2; do
+        if line="$(xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" \
+                   "${bench}" "${options[@]}" -- "${program[@]}")"; then
+            break
+        fi
+        echo "keystroke-bench.sh: the ${who} run at scale ${scale}, ${segments} hit points, ${field} failed (attempt ${attempt} of 2)" >&2
+        if [ "${attempt}" = 2 ]; then
+            exit 1
+        fi
+    done
     printf '{"who": "%s", "run_scale": %s, "run_segments": %s, "run_field": "%s", "result": %s}\n' \
         "${who}" "${scale}" "${segments}" "${field}" "${line}" >> "${raw}"
 }

@@ -926,8 +926,10 @@ int main (int argc, char** argv)
         // One untimed round first, as for the keys.
         for (int round = 0; round <= options.clicks; ++round)
         {
-            bench.click ("add", addAt, round == 0 ? nullptr : &add);
-            bench.click ("remove", removeAt, round == 0 ? nullptr : &remove);
+            const auto which = " (round " + std::to_string (round) + " of " +
+                               std::to_string (options.clicks) + (round == 0 ? ", untimed)" : ")");
+            bench.click ("add" + which, addAt, round == 0 ? nullptr : &add);
+            bench.click ("remove" + which, removeAt, round == 0 ? nullptr : &remove);
         }
         bench.parkPointer();
     }
