@@ -14,9 +14,10 @@
 // through to the report.
 //
 // Keys are sent one at a time: press, wait for the window's first drawing after it, release, then
-// wait until the window has been quiet for the gap before the next key, so that every drawing is
-// charged to the key that caused it. Run it on a server nobody else uses, without a window manager
-// or compositor (xvfb-run -a): every top-level window created there is taken to be the program's.
+// wait until the window has drawn nothing and the program has been idle for the gap before the
+// next key, so that every drawing is charged to the key that caused it. Run it on a server nobody else uses,
+// without a window manager or compositor (xvfb-run -a): every top-level window created there is taken to be
+// the program's.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -658,14 +659,33 @@ public:
         response.firstMs = millisecondsBetween (sent, lastDrawing);
         afterFirst();
 
+        // The input is done once the window has drawn nothing for the gap and the program has
+        // been idle meanwhile: an input may draw twice with a pause in between (the field first,
+        // the rest of the screen after the model's change message), and the second drawing must
+        // not be charged to the next input.
+        auto windowStart = lastDrawing;
+        auto cpuAtWindowStart = threadsCpuMs (child.getPid());
+
         for (;;)
         {
-            screen.handleEvents (lastDrawing);
-            const auto quiet = millisecondsBetween (lastDrawing, Clock::now());
+            if (screen.handleEvents (lastDrawing) > 0)
+            {
+                windowStart = lastDrawing;
+                cpuAtWindowStart = threadsCpuMs (child.getPid());
+            }
+
+            const auto quiet = millisecondsBetween (windowStart, Clock::now());
             if (quiet >= options.gapMs)
-                break;
+            {
+                const auto cpu = threadsCpuMs (child.getPid());
+                if (cpu - cpuAtWindowStart < idleCpuFraction * options.gapMs)
+                    break;
+                windowStart = Clock::now();
+                cpuAtWindowStart = cpu;
+                continue;
+            }
             if (millisecondsBetween (sent, Clock::now()) > options.keyTimeoutMs)
-                fail (1, "the window of " + options.label + " kept drawing for " +
+                fail (1, "the window of " + options.label + " kept drawing or working for " +
                              std::to_string (options.keyTimeoutMs) + " ms after " + what);
             waitForInput (static_cast<int> (options.gapMs - quiet) + 1, false);
         }
@@ -794,6 +814,9 @@ public:
     }
 
 private:
+    /** The share of the gap the program may spend on the CPU and still count as idle (timers). */
+    static constexpr double idleCpuFraction = 0.1;
+
     const Options& options;
     XSide& screen;
     Child& child;
