@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the Release benchmarks and runs all of them: the core (timecode, calculation, timeline
-# rebuild, exports), the main screen (edit, refresh, full repaint) and the start-up comparison
-# with a bare framework window. Prints the medians against the performance budgets and keeps the
+# rebuild, exports), the main screen (edit, refresh, full repaint), the start-up comparison
+# with a bare framework window and typing in the real window next to a bare editor window
+# (scripts/keystroke-bench.sh). Prints the medians against the performance budgets and keeps the
 # raw results in build/bench/results/.
 #
-#   scripts/bench.sh            5 repetitions of each benchmark, 9 launches of each program
-#   scripts/bench.sh --quick    1 repetition, 3 launches (a smoke run, not for the figures)
+#   scripts/bench.sh            5 repetitions of each benchmark, 9 launches of each program,
+#                               200 keys per keystroke run
+#   scripts/bench.sh --quick    1 repetition, 3 launches, 60 keys (a smoke run, not for the figures)
 #
 # Growing the 10,000-segment fixtures goes through the state's public operations and takes about
-# half a minute per benchmark program; the whole run takes a few minutes.
+# half a minute per benchmark program; the whole run takes 20 to 25 minutes, about half of it
+# typing in the real window.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${root}/build/bench"
@@ -16,9 +19,11 @@ results="${build}/results"
 
 repetitions=5
 launches=9
+keystroke_options=()
 if [ "${1:-}" = "--quick" ]; then
     repetitions=1
     launches=3
+    keystroke_options=(--quick)
 fi
 
 bash "${root}/scripts/install-deps.sh"
@@ -51,7 +56,11 @@ xvfb-run -a -s '-screen 0 1920x1200x24 -nolisten tcp' \
 echo "=== Start-up: first painted frame and peak memory next to a bare framework window"
 bash "${root}/scripts/startup.sh" "${build}" "${launches}" | tee "${results}/startup.txt"
 
+echo "=== Keystrokes in the real window, next to a bare editor window"
+bash "${root}/scripts/keystroke-bench.sh" "${keystroke_options[@]}"
+
 echo "=== Budgets (medians)"
 python3 "${root}/bench/budgets.py" "${results}/core.json" "${results}/screen.json" "${results}/markers.json" | tee "${results}/budgets.txt"
 grep -E "^(first paint|peak memory):" "${results}/startup.txt" || true
+tail -n 1 "${results}/keystroke-budgets.md"
 echo "Raw results: ${results}"

@@ -13,8 +13,9 @@ packages=(
     python3
     # embedded typefaces
     fonts-inter-variable fonts-inter fonts-jetbrains-mono
-    # tests and benchmarks (the start-up timer watches drawing through the X DAMAGE extension)
-    googletest libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libxfixes-dev
+    # tests and benchmarks (the start-up timer and the keystroke bench watch drawing through the X
+    # DAMAGE extension; the keystroke bench types and clicks through XTEST)
+    googletest libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev libxfixes-dev libxtst-dev
     # an independent decoder for the MIDI files the command-line program writes
     midicsv
     # a virtual display for GUI tests, and tools to drive the real window from outside
