@@ -1,8 +1,10 @@
 #include "CliCommands.h"
 
 #include "CliOutput.h"
+#include "MarkerText.h"
 #include "Rational.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace brevicue::cli
@@ -121,15 +123,33 @@ const std::vector<CliCommand>& allCommands()
     return commands;
 }
 
-int runCli (int argc, char** argv)
+namespace
+{
+/** The arguments after the program's name; one that is not UTF-8 is a usage error, named by its
+    position. */
+std::vector<juce::String> argumentsAsText (int argc, char** argv)
 {
     std::vector<juce::String> arguments;
-    for (int index = 1; index < argc; ++index)
-        arguments.emplace_back (juce::String::fromUTF8 (argv[index]));
 
+    for (int index = 1; index < argc; ++index)
+    {
+        auto text = decodeStrictUtf8 (argv[index], std::strlen (argv[index]));
+
+        if (! text)
+            failUsage ("argument " + juce::String (index) + " is not valid UTF-8 text");
+
+        arguments.push_back (std::move (*text));
+    }
+
+    return arguments;
+}
+} // namespace
+
+int runCli (int argc, char** argv)
+{
     try
     {
-        return dispatch (arguments);
+        return dispatch (argumentsAsText (argc, argv));
     }
     catch (const CliFailure& failure)
     {

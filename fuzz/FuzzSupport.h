@@ -3,6 +3,8 @@
 // Helpers shared by the fuzz targets: turning fuzz bytes into the values a user or a corrupted
 // record could produce, and reporting a broken property as a crash that libFuzzer records.
 
+#include "MarkerText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -47,8 +49,8 @@ using Context = std::function<juce::String()>;
     becomes some text, as a paste into an editor would. */
 inline juce::String textFromBytes (const std::string& bytes)
 {
-    if (juce::CharPointer_UTF8::isValidString (bytes.data(), static_cast<int> (bytes.size())))
-        return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+    if (auto text = decodeStrictUtf8 (bytes.data(), bytes.size()))
+        return *text;
 
     juce::String text;
     text.preallocateBytes (bytes.size() * 2);

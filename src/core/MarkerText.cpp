@@ -345,4 +345,15 @@ std::vector<NumberedLine> splitNumberedLines (const std::string& text)
     return lines;
 }
 
+std::optional<juce::String> decodeStrictUtf8 (const void* data, size_t size)
+{
+    TextBuilder out (size);
+    bool sawNul = false;
+
+    if (! decodeUtf8 (static_cast<const std::uint8_t*> (data), size, false, out, sawNul) || sawNul)
+        return std::nullopt;
+
+    return out.build();
+}
+
 } // namespace brevicue

@@ -38,6 +38,12 @@ struct DecodedText
     forced UTF-8 or UTF-16 become U+FFFD rather than failing the whole file. */
 DecodedText decodeMarkerText (const void* data, size_t size, TextEncoding encoding = TextEncoding::automatic);
 
+/** Bytes from outside that ought to be UTF-8 (a command-line argument), as text when they are
+    strictly UTF-8 without NUL, else nothing. The framework's own UTF-8 reading accepts overlong
+    forms and then overruns its buffer when it copies them, so outside bytes are checked here
+    before they become a string. */
+std::optional<juce::String> decodeStrictUtf8 (const void* data, size_t size);
+
 /** One line of a text file with its 1-based number, for diagnostics that name the line. */
 struct NumberedLine
 {

@@ -140,6 +140,11 @@ TEST (CliProgram, DispatchHelpAndIdenticalOutput)
     EXPECT_EQ (runCli ({ "help", "tempo" }).out, runCli ({ "tempo", "--help" }).out);
     EXPECT_EQ (runCli ({ "help", "nope" }).status, 2);
 
+    // Bytes that are not UTF-8 (here an overlong form) never become a string.
+    const auto notText = runCli ({ "tempo", "00:00:07:00@name=\xc0\x88" });
+    EXPECT_EQ (notText.status, 2);
+    EXPECT_EQ (notText.err, "brevicue-cli: error: argument 2 is not valid UTF-8 text\n");
+
     const std::vector<std::string> search { "tempo",
                                             "--fps",
                                             "25",

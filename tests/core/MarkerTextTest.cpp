@@ -106,3 +106,37 @@ TEST (MarkerText, ParsesEncodingNames)
     EXPECT_EQ (parseTextEncoding ("auto"), TextEncoding::automatic);
     EXPECT_FALSE (parseTextEncoding ("ebcdic").has_value());
 }
+
+TEST (MarkerText, StrictUtf8RefusesWhatTheFrameworkWouldMisread)
+{
+    // Overlong forms pass the framework's own validity check, and copying such a string overruns
+    // its buffer; they must never get that far.
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        { "plain", "01:00:00:00@name=Door", true },
+        { "two- and three-byte characters", "D\xc3\xa9part \xe2\x80\x94 cut", true },
+        { "four-byte character", "\xf0\x9f\x8e\xac", true },
+        { "overlong two-byte form", "7s\xc0\x88", false },
+        { "overlong three-byte form", "\xe0\x80\xaf", false },
+        { "surrogate", "\xed\xa0\x80", false },
+        { "past U+10FFFF", "\xf4\x90\x80\x80", false },
+        { "truncated sequence", "cue \xe2\x80", false },
+        { "stray continuation byte", "\x80", false },
+        { "NUL", std::string ("a\0b", 3), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = decodeStrictUtf8 (c.bytes.data(), c.bytes.size());
+        ASSERT_EQ (text.has_value(), c.accepted) << c.name;
+
+        if (text)
+        {
+            EXPECT_EQ (text->toStdString(), c.bytes) << c.name;
+        }
+    }
+}
