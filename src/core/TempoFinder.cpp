@@ -1,7 +1,6 @@
 #include "TempoFinder.h"
 
 #include "CheckedInt128.h"
-#include "ScratchAllocator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -443,7 +442,7 @@ std::vector<Tally> tallySweeping (const Prepared& prepared, const std::vector<Te
     looks again at the hits of groups j - 1 and j. */
 struct Rechecks
 {
-    ScratchVector<std::uint32_t> starts, hits;
+    std::vector<std::uint32_t> starts, hits;
 };
 
 /** Tempos in ascending order, and the hits whose state can change at each (or, where that costs
@@ -451,8 +450,8 @@ struct Rechecks
     indices: they share N, and M grows by the same amount with each step. */
 struct Candidates
 {
-    ScratchVector<Tempo> listedTempos;
-    ScratchVector<std::uint32_t> latticeIndices;
+    std::vector<Tempo> listedTempos;
+    std::vector<std::uint32_t> latticeIndices;
     Tempo firstLatticeTempo {};
     Int128 mPerLatticeStep = 0;
     Rechecks rechecks;
@@ -1313,7 +1312,7 @@ Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest
     {
         std::uint32_t atOrAbove, hit;
     };
-    ScratchVector<LatticeBreakpoint> breakpoints;
+    std::vector<LatticeBreakpoint> breakpoints;
     breakpoints.reserve (static_cast<size_t> (expectedBreakpoints * 1.1) + 64);
 
     // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
@@ -1389,7 +1388,7 @@ int compareBreakpoints (const ExactBreakpoint& a, const ExactBreakpoint& b)
 
 /** The breakpoints in exact ascending order: a radix sort on the doubles (positive doubles order
     as their bit patterns), then an exact sort of each run of doubles too close to tell apart. */
-ScratchVector<std::uint32_t> ascendingOrder (const ScratchVector<ExactBreakpoint>& breakpoints)
+std::vector<std::uint32_t> ascendingOrder (const std::vector<ExactBreakpoint>& breakpoints)
 {
     struct Keyed
     {
@@ -1397,7 +1396,7 @@ ScratchVector<std::uint32_t> ascendingOrder (const ScratchVector<ExactBreakpoint
         std::uint32_t index;
     };
     const auto n = breakpoints.size();
-    ScratchVector<Keyed> keyed (n), spare (n);
+    std::vector<Keyed> keyed (n), spare (n);
     for (size_t i = 0; i < n; ++i)
     {
         std::uint64_t bits;
@@ -1423,7 +1422,7 @@ ScratchVector<std::uint32_t> ascendingOrder (const ScratchVector<ExactBreakpoint
         keyed.swap (spare);
     }
 
-    ScratchVector<std::uint32_t> order (n);
+    std::vector<std::uint32_t> order (n);
     for (size_t i = 0; i < n; ++i)
         order[i] = keyed[i].index;
     const auto exactlyBefore = [&breakpoints] (std::uint32_t a, std::uint32_t b)
@@ -1452,7 +1451,7 @@ Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& 
     const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
     const auto lowest = breakpointOf (low.m, low.n, noHit);
     const auto highest = breakpointOf (high.m, high.n, noHit);
-    ScratchVector<ExactBreakpoint> breakpoints;
+    std::vector<ExactBreakpoint> breakpoints;
     breakpoints.reserve (static_cast<size_t> (4.4 * estimatedApexes (prepared, request)) + 64);
     breakpoints.push_back (lowest);
     breakpoints.push_back (highest);
