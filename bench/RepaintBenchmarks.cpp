@@ -8,6 +8,7 @@
 //   xvfb-run -a -s '-screen 0 2880x1920x24 -noreset' brevicue_bench_repaint
 
 #include "BenchTimeline.h"
+#include "GuiBenchmarkMain.h"
 
 #include "AppState.h"
 #include "MainComponent.h"
@@ -207,13 +208,5 @@ BENCHMARK (BM_AddAndRemoveHitPoint)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI framework;
-
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brevicue::bench::runGuiBenchmarks (argc, argv);
 }

@@ -3,6 +3,7 @@
 // repaint of the whole main component with all its children into an image.
 
 #include "BenchTimeline.h"
+#include "GuiBenchmarkMain.h"
 
 #include "AppState.h"
 #include "MainComponent.h"
@@ -144,15 +145,5 @@ BENCHMARK (BM_ScreenPaint)->Apply (segmentCounts);
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI framework;
-
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    brevicue::bench::screens.clear();
-    return 0;
+    return brevicue::bench::runGuiBenchmarks (argc, argv, [] { brevicue::bench::screens.clear(); });
 }

@@ -19,6 +19,8 @@
 // without a window manager or compositor (xvfb-run -a): every top-level window created there is taken to be
 // the program's.
 
+#include "DesktopSessionAtoms.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
@@ -421,7 +423,7 @@ public:
             fail (2, "the X server has no DAMAGE extension");
 
         XSetErrorHandler (ignoreXError);
-        internWindowManagerAtoms();
+        brevicue::bench::internWindowManagerAtoms (display);
         root = DefaultRootWindow (display);
         XSelectInput (display, root, SubstructureNotifyMask);
         XSync (display, False);
@@ -521,19 +523,6 @@ public:
 
 private:
     static int ignoreXError (Display*, XErrorEvent*) { return 0; }
-
-    /** A desktop session has these atoms before any program starts; on a bare server the framework
-        would otherwise skip the window-manager protocol and do less work than it does for users. */
-    void internWindowManagerAtoms()
-    {
-        const char* names[] = {
-            "WM_PROTOCOLS",  "WM_DELETE_WINDOW", "WM_TAKE_FOCUS",       "_NET_WM_PING",
-            "_NET_WM_NAME",  "_NET_WM_PID",      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-            "_NET_WM_STATE", "_NET_WM_ICON",     "_NET_FRAME_EXTENTS",  "_MOTIF_WM_HINTS"
-        };
-        for (const auto* name : names)
-            XInternAtom (display, name, False);
-    }
 
     Display* display = nullptr;
     Window root = 0;

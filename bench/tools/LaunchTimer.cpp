@@ -12,6 +12,8 @@
 // The framework maps a first window, destroys it and maps a replacement; the figures are those of
 // the window still alive at the end.
 
+#include "DesktopSessionAtoms.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -101,20 +103,6 @@ bool parseOptions (int argc, char** argv, Options& options)
 
     options.command.push_back (nullptr);
     return options.command.size() > 1;
-}
-
-/** A desktop session has these atoms before any program starts; on a bare server the framework
-    would otherwise skip the window-manager protocol and do less work than it does for users. */
-void internWindowManagerAtoms (Display* display)
-{
-    const char* names[] = {
-        "WM_PROTOCOLS",  "WM_DELETE_WINDOW", "WM_TAKE_FOCUS",       "_NET_WM_PING",
-        "_NET_WM_NAME",  "_NET_WM_PID",      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-        "_NET_WM_STATE", "_NET_WM_ICON",     "_NET_FRAME_EXTENTS",  "_MOTIF_WM_HINTS"
-    };
-
-    for (const auto* name : names)
-        XInternAtom (display, name, False);
 }
 
 /** Windows come and go while they are watched: one may be gone before its damage object is made,
@@ -349,7 +337,7 @@ int main (int argc, char** argv)
     }
 
     XSetErrorHandler (ignoreXError);
-    internWindowManagerAtoms (display);
+    brevicue::bench::internWindowManagerAtoms (display);
     XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
     // Without a compositor every window draws into the screen, so the root's damage object sees
     // all drawing, already before any window of the program exists.
