@@ -179,7 +179,8 @@ juce::String AppState::getTimeDifferenceText() const
 
 juce::String AppState::getTotalTimelineText() const
 {
-    return Timecode::fromSeconds (totalTimelineSeconds, findFrameRate (getActiveSegment().frameRateLabel));
+    return Timecode::fromSeconds (getTotalTimelineSeconds(),
+                                  findFrameRate (getActiveSegment().frameRateLabel));
 }
 
 juce::String AppState::buildClipboardSummary() const
@@ -207,7 +208,7 @@ juce::String AppState::buildCsvExport() const
     out << ",,";
     writeCell (out, getTotalTimelineText());
     out << ',';
-    writeThreeDecimals (out, totalTimelineSeconds);
+    writeThreeDecimals (out, getTotalTimelineSeconds());
 
     return out.toUTF8();
 }
@@ -368,8 +369,6 @@ void AppState::rebuildTimelineModel (size_t first)
 
         chainAfter[index] = chain;
     }
-
-    totalTimelineSeconds = chainAfter.empty() ? 0.0 : chainAfter.back().totalSeconds;
 }
 
 } // namespace brevicue

@@ -26,7 +26,10 @@ public:
     const SegmentData& getActiveSegment() const;
     CalculationResult getActiveResult() const;
     juce::String getTimeDifferenceText() const;
-    double getTotalTimelineSeconds() const noexcept { return totalTimelineSeconds; }
+    double getTotalTimelineSeconds() const noexcept
+    {
+        return chainAfter.empty() ? 0.0 : chainAfter.back().totalSeconds;
+    }
     juce::String getTotalTimelineText() const;
     juce::String buildClipboardSummary() const;
     juce::String buildCsvExport() const;
@@ -60,7 +63,6 @@ private:
     std::vector<ChainPoint> chainAfter;
     int activeIndex = 0;
     CalculationEngine engine;
-    double totalTimelineSeconds = 0.0;
 };
 
 /** The reverse-segment rule shared by the timeline, the CSV export and the segment list. */

@@ -61,11 +61,11 @@ struct CardColours
     juce::Colour top, bottom, outline, marker;
 };
 
-CardColours chooseCardColours (const SegmentData& segment, bool selected)
+CardColours chooseCardColours (bool reverse, bool chained, bool selected)
 {
     const float markerAlpha = selected ? 0.92f : 0.58f;
 
-    if (isReverseTimelineSegment (segment))
+    if (reverse)
     {
         if (selected)
             return { theme::warning.brighter (0.08f).withAlpha (0.80f), theme::warning.withAlpha (0.38f),
@@ -75,7 +75,7 @@ CardColours chooseCardColours (const SegmentData& segment, bool selected)
                  theme::warning.withAlpha (0.48f), theme::warning.withAlpha (markerAlpha) };
     }
 
-    if (segment.chained)
+    if (chained)
     {
         if (selected)
             return { theme::accent.withAlpha (0.82f), theme::accentStrong.withAlpha (0.58f),
@@ -180,7 +180,6 @@ public:
     void update (int row, bool selected)
     {
         rowIndex = row;
-        rowSelected = selected;
 
         // The list box also keeps cards for the empty slots below the last segment; their toggles
         // must not be reachable with the Tab key.
@@ -223,54 +222,53 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        if (! isValidRow (appState, rowIndex))
+        const auto& card = shownContent;
+        if (! card.valid)
             return;
 
-        const auto& segment = appState.getSegments()[(size_t) rowIndex];
         const auto geometry = detail::computeSegmentRowGeometry (getWidth(), getHeight());
-        const auto colours = chooseCardColours (segment, rowSelected);
+        const auto colours = chooseCardColours (card.reverse, card.chained, card.selected);
 
         theme::drawPanel (g, geometry.card.toFloat(), colours.top, colours.bottom, colours.outline, 8.0f,
                           1.0f);
 
         g.setColour (theme::text);
         g.setFont (theme::headingFont (15.0f, juce::Font::plain));
-        g.drawText (segment.name, geometry.name, juce::Justification::centredLeft, true);
+        g.drawText (card.name, geometry.name, juce::Justification::centredLeft, true);
 
-        if (segment.useDuration)
-            paintDurationDetail (g, segment, geometry);
+        if (card.useDuration)
+            paintDurationDetail (g, geometry);
         else
-            paintTimecodeDetail (g, segment, geometry);
+            paintTimecodeDetail (g, geometry);
 
         g.setColour (colours.marker);
         g.fillRoundedRectangle (geometry.markerBar, 1.5f);
     }
 
 private:
-    void paintDurationDetail (juce::Graphics& g, const SegmentData& segment,
-                              const detail::SegmentRowGeometry& geometry) const
+    void paintDurationDetail (juce::Graphics& g, const detail::SegmentRowGeometry& geometry) const
     {
-        g.setColour (rowSelected ? theme::text.withAlpha (0.78f) : theme::textDim.brighter (0.12f));
+        const auto selected = shownContent.selected;
+        g.setColour (selected ? theme::text.withAlpha (0.78f) : theme::textDim.brighter (0.12f));
         g.setFont (theme::numericFont (13.5f, juce::Font::plain));
-        g.drawText (formatSegmentTimeDifference (segment), geometry.detail, juce::Justification::centredLeft,
+        g.drawText (shownContent.timeDifference, geometry.detail, juce::Justification::centredLeft, true);
+    }
+
+    void paintTimecodeDetail (juce::Graphics& g, const detail::SegmentRowGeometry& geometry) const
+    {
+        const auto selected = shownContent.selected;
+        g.setColour (selected ? theme::text.withAlpha (0.82f) : theme::textMuted.withAlpha (0.94f));
+        g.setFont (theme::numericFont (13.25f, juce::Font::plain));
+        g.drawFittedText (shownContent.startTime, geometry.startTime, juce::Justification::centredLeft, 1);
+
+        g.setColour (selected ? theme::textMuted.withAlpha (0.78f) : theme::textDim.withAlpha (0.92f));
+        g.setFont (theme::numericFont (12.5f, juce::Font::plain));
+        g.drawText (shownContent.timeDifference, geometry.timeDifference, juce::Justification::centredRight,
                     true);
     }
 
-    void paintTimecodeDetail (juce::Graphics& g, const SegmentData& segment,
-                              const detail::SegmentRowGeometry& geometry) const
-    {
-        g.setColour (rowSelected ? theme::text.withAlpha (0.82f) : theme::textMuted.withAlpha (0.94f));
-        g.setFont (theme::numericFont (13.25f, juce::Font::plain));
-        g.drawFittedText (formatSegmentPrimaryTime (segment), geometry.startTime,
-                          juce::Justification::centredLeft, 1);
-
-        g.setColour (rowSelected ? theme::textMuted.withAlpha (0.78f) : theme::textDim.withAlpha (0.92f));
-        g.setFont (theme::numericFont (12.5f, juce::Font::plain));
-        g.drawText (formatSegmentTimeDifference (segment), geometry.timeDifference,
-                    juce::Justification::centredRight, true);
-    }
-
-    /** Everything paint() reads, so that a card can tell whether it must be drawn again. */
+    /** Everything paint() draws, taken from the state when the list refreshes the card, so that
+        the card can tell whether it must be drawn again and paints without formatting anything. */
     struct CardContent
     {
         bool valid = false;
@@ -308,7 +306,6 @@ private:
 
     AppState& appState;
     int rowIndex = -1;
-    bool rowSelected = false;
     CardContent shownContent;
     ChainToggleButton chainToggle;
 
