@@ -82,17 +82,24 @@ void BM_TempoBruteForce (benchmark::State& state)
     setLabel (state, evaluated);
 }
 
-void allCases (benchmark::internal::Benchmark* benchmark)
+// Each case's search and brute force are registered, and so run, side by side: the machine's
+// speed drifts over a run of minutes, and the budget is their ratio.
+[[maybe_unused]] const bool registered = []
 {
     for (const auto hits : { 4, 20, 50, 200 })
         for (int grid = 0; grid < 3; ++grid)
             for (int step = 0; step < 3; ++step)
-                benchmark->Args ({ hits, grid, step });
-    benchmark->Unit (benchmark::kMillisecond);
-}
-
-BENCHMARK (BM_TempoFinder)->Apply (allCases);
-BENCHMARK (BM_TempoBruteForce)->Apply (allCases)->Iterations (1);
+            {
+                benchmark::RegisterBenchmark ("BM_TempoFinder", BM_TempoFinder)
+                    ->Args ({ hits, grid, step })
+                    ->Unit (benchmark::kMillisecond);
+                benchmark::RegisterBenchmark ("BM_TempoBruteForce", BM_TempoBruteForce)
+                    ->Args ({ hits, grid, step })
+                    ->Unit (benchmark::kMillisecond)
+                    ->Iterations (1);
+            }
+    return true;
+}();
 } // namespace
 } // namespace brevicue::bench
 

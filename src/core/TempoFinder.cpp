@@ -3,6 +3,7 @@
 #include "CheckedInt128.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -435,58 +436,6 @@ std::vector<Tally> tallySweeping (const Prepared& prepared, const std::vector<Te
     return tallySweepingIn<Int128> (prepared, tempos, stop);
 }
 
-/** Counted hits (by their rank among the counted hits) grouped by candidate tempo: group j,
-    hits[starts[j]] .. hits[starts[j + 1] - 1], holds the hits with a breakpoint above candidate
-    j - 1 and at or below candidate j. A hit can differ between candidates j - 1 and j only through
-    a breakpoint in [candidate j - 1, candidate j] (a catch ends just past its edge), so candidate j
-    looks again at the hits of groups j - 1 and j. */
-struct Rechecks
-{
-    std::vector<std::uint32_t> starts, hits;
-};
-
-/** Tempos in ascending order, and the hits whose state can change at each (or, where that costs
-    more than looking at them all, every hit at every tempo). Lattice tempos are kept as their
-    indices: they share N, and M grows by the same amount with each step. */
-struct Candidates
-{
-    std::vector<Tempo> listedTempos;
-    std::vector<std::uint32_t> latticeIndices;
-    Tempo firstLatticeTempo {};
-    Int128 mPerLatticeStep = 0;
-    Rechecks rechecks;
-    bool everyHitAtEveryTempo = false;
-
-    size_t size() const { return latticeIndices.empty() ? listedTempos.size() : latticeIndices.size(); }
-
-    Tempo tempoAt (size_t j) const
-    {
-        if (latticeIndices.empty())
-            return listedTempos[j];
-        return { firstLatticeTempo.m + static_cast<Int128> (latticeIndices[j]) * mPerLatticeStep,
-                 firstLatticeTempo.n };
-    }
-
-    std::vector<Tempo> allTempos() const
-    {
-        std::vector<Tempo> tempos (size());
-        for (size_t j = 0; j < tempos.size(); ++j)
-            tempos[j] = tempoAt (j);
-        return tempos;
-    }
-
-    /** The largest M and the largest N of all (lattice tempos grow in M only). */
-    std::vector<Tempo> extremes() const
-    {
-        if (! latticeIndices.empty())
-            return { tempoAt (0), tempoAt (size() - 1) };
-        Tempo largest { 0, 0 };
-        for (const auto& tempo : listedTempos)
-            largest = { std::max (largest.m, tempo.m), std::max (largest.n, tempo.n) };
-        return { largest };
-    }
-};
-
 /** An exact product; one machine multiply where both factors fit in 64 bits (it cannot overflow
     then), the checked path otherwise. */
 Int128 productOf (Int128 a, Int128 b)
@@ -506,24 +455,27 @@ struct RunningTally
     std::uint64_t hashA = 0, hashB = 0;
     int caught = 0;
 
-    void add (int hitIndex, Int128 hitWeight, Int128 d, int sign, Int128 point)
+    /** A hit caught at `point` with error sign `sign`; `weightedD` is its weight times D', `terms`
+        its landing's signature terms. */
+    void add (Int128 hitWeight, Int128 weightedD, int sign, Int128 point,
+              const std::pair<std::uint64_t, std::uint64_t>& terms)
     {
         weight += static_cast<std::int64_t> (hitWeight);
         ++caught;
-        signedHits = checkedAdd (signedHits, sign * productOf (hitWeight, d));
+        signedHits = checkedAdd (signedHits, sign * weightedD);
         signedPoints = checkedAdd (signedPoints, sign * productOf (hitWeight, point));
-        const auto terms = signatureTermsOf (hitIndex, point);
         hashA += terms.first;
         hashB += terms.second;
     }
 
-    void remove (int hitIndex, Int128 hitWeight, Int128 d, int sign, Int128 point)
+    /** Takes out what `add` put in with the same arguments. */
+    void remove (Int128 hitWeight, Int128 weightedD, int sign, Int128 point,
+                 const std::pair<std::uint64_t, std::uint64_t>& terms)
     {
         weight -= static_cast<std::int64_t> (hitWeight);
         --caught;
-        signedHits = checkedAdd (signedHits, -sign * productOf (hitWeight, d));
+        signedHits = checkedAdd (signedHits, -sign * weightedD);
         signedPoints = checkedAdd (signedPoints, -sign * productOf (hitWeight, point));
-        const auto terms = signatureTermsOf (hitIndex, point);
         hashA -= terms.first;
         hashB -= terms.second;
     }
@@ -546,6 +498,7 @@ struct Contenders
     std::vector<Tempo> tempos;
     std::vector<Tally> tallies;
     bool onlyTheBest = false; // see ContenderPool: the walk may need more
+    size_t evaluated = 0;     // candidates walked
 };
 
 /** Three-way comparison of two fractions with positive denominators. Cross products of 64-bit
@@ -601,7 +554,8 @@ public:
         : plenty (plentyOfContenders)
         , compactAt (2 * plentyOfContenders)
     {
-        pool.reserve (plenty == 0 ? expected : compactAt);
+        if (plenty == 0)
+            pool.reserve (expected);
     }
 
     void offer (const Contender& contender)
@@ -701,18 +655,15 @@ private:
     double bestError = 0;
 };
 
-/** Sums of every counted hit at tempos in ascending order, looking again only at the hits that
-    the rechecks name for each tempo: a hit's catch, grid point and error sign stay put between its
-    breakpoints, so each tempo costs the hits that changed rather than all of them. */
-template <typename Int>
-Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& candidates, int minHits,
-                                 size_t plenty, StopPoll& stop)
+/** Sums of every counted hit at the candidates in ascending order, looking again only at the hits
+    that the candidates name for each tempo: a hit's catch, grid point and error sign stay put
+    between its breakpoints, so each tempo costs the hits that changed rather than all of them. */
+template <typename Int, typename CandidateCursor>
+Contenders tallyAtBreakpointsIn (const Prepared& prepared, CandidateCursor& candidates, int minHits,
+                                 size_t plenty, size_t expectedCandidates, StopPoll& stop)
 {
-    const auto count = candidates.size();
-    if (count == 0)
-        return {};
     // Runs of one landing are mostly two or three candidates long.
-    ContenderPool contenders (plenty, count / 2 + 16);
+    ContenderPool contenders (plenty, expectedCandidates / 2 + 16);
 
     const auto grids = gridsIn<Int> (prepared);
     const auto unitsOf = [] (const Tempo& tempo) -> TempoUnits<Int> {
@@ -723,9 +674,11 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& can
     {
         int index;
         Int d, tol, weight;
+        Int128 weightedD;
         Int point = 0;
         int sign = 0;
         bool caught = false;
+        std::pair<std::uint64_t, std::uint64_t> terms {}; // of the landing while caught
     };
     std::vector<HitState> hits;
     std::vector<BasicGridWalker<Int>> walkers;
@@ -734,13 +687,12 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& can
         if (! hit.counted)
             continue;
         hits.push_back ({ hit.index, static_cast<Int> (hit.d), static_cast<Int> (hit.tol),
-                          static_cast<Int> (hit.weight) });
+                          static_cast<Int> (hit.weight), productOf (hit.weight, hit.d) });
         walkers.emplace_back (grids[hit.grid], static_cast<Int> (hit.d));
-        walkers.back().place (unitsOf (candidates.tempoAt (0)), static_cast<Int> (hit.d));
     }
 
     RunningTally running;
-    bool landingsMoved = false;
+    bool landingsMoved = false, sumsChanged = false;
     const auto recheck = [&] (size_t h, const TempoUnits<Int>& units)
     {
         auto& state = hits[h];
@@ -751,59 +703,95 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, const Candidates& can
         const int sign = caught ? (error > 0) - (error < 0) : 0;
         if (caught == state.caught && (! caught || (point == state.point && sign == state.sign)))
             return;
+        sumsChanged = true;
         landingsMoved = landingsMoved || caught != state.caught || (caught && point != state.point);
         if (state.caught)
-            running.remove (state.index, state.weight, state.d, state.sign, state.point);
+            running.remove (state.weight, state.weightedD, state.sign, state.point, state.terms);
+        if (caught && (! state.caught || point != state.point))
+            state.terms = signatureTermsOf (state.index, point);
         state.caught = caught;
         state.point = point;
         state.sign = sign;
         if (caught)
-            running.add (state.index, state.weight, state.d, sign, point);
+            running.add (state.weight, state.weightedD, sign, point, state.terms);
     };
 
+    // Between two changes of the sums the weighted error, sum s w d - (N / M) sum s w g, is linear
+    // in N / M, which falls as the tempo rises: the smallest lies at the first or the last candidate
+    // of such a stretch (at the first where all are equal), so the candidates in between need no
+    // score. The last one seen is held back until the stretch ends.
     RunBest runBest (minHits, contenders);
-    const auto& rechecks = candidates.rechecks;
-    for (size_t j = 0; j < count; ++j)
+    std::optional<Tempo> heldBack;
+    RunningTally sumsOfHeldBack;
+    size_t evaluated = 0;
+    while (candidates.next())
     {
-        const auto tempo = candidates.tempoAt (j);
+        const auto tempo = candidates.tempo();
         const auto units = unitsOf (tempo);
-        landingsMoved = false;
-        if (j == 0)
+        landingsMoved = sumsChanged = false;
+        if (heldBack)
+            sumsOfHeldBack = running;
+        if (evaluated == 0)
         {
             for (size_t h = 0; h < hits.size(); ++h)
+            {
+                walkers[h].place (units, hits[h].d);
                 recheck (h, units);
+            }
         }
         else
         {
-            for (auto r = rechecks.starts[j - 1]; r < rechecks.starts[j + 1]; ++r)
-                recheck (rechecks.hits[r], units);
+            candidates.forEachRecheck ([&] (std::uint32_t h) { recheck (h, units); });
         }
-        if (j == 0 || landingsMoved)
-            runBest.startRun (tempo, running.at (tempo));
+        if (evaluated++ > 0 && ! sumsChanged)
+        {
+            heldBack = tempo;
+        }
         else
-            runBest.offer (tempo, running.at (tempo));
+        {
+            if (heldBack)
+                runBest.offer (*heldBack, sumsOfHeldBack.at (*heldBack));
+            heldBack.reset();
+            if (evaluated == 1 || landingsMoved)
+                runBest.startRun (tempo, running.at (tempo));
+            else
+                runBest.offer (tempo, running.at (tempo));
+        }
         if (stop())
             break;
     }
+    if (heldBack)
+        runBest.offer (*heldBack, running.at (*heldBack));
     runBest.flush();
-    return contenders.take();
+    auto taken = contenders.take();
+    taken.evaluated = evaluated;
+    return taken;
 }
 
-Contenders tallyAtBreakpoints (const Prepared& prepared, const Candidates& candidates, int minHits,
-                               size_t plenty, StopPoll& stop)
+/** The tally of the candidates that `openCandidates` walks, in 64 bits where `extremes` allow. */
+template <typename OpenCandidates>
+Contenders tallyAtBreakpoints (const Prepared& prepared, const std::vector<Tempo>& extremes,
+                               OpenCandidates&& openCandidates, int minHits, size_t plenty,
+                               size_t expectedCandidates, StopPoll& stop)
 {
     try
     {
-        if (fitsInSixtyFourBits (prepared, candidates.extremes()))
-            return tallyAtBreakpointsIn<std::int64_t> (prepared, candidates, minHits, plenty, stop);
-        return tallyAtBreakpointsIn<Int128> (prepared, candidates, minHits, plenty, stop);
+        auto candidates = openCandidates();
+        if (fitsInSixtyFourBits (prepared, extremes))
+            return tallyAtBreakpointsIn<std::int64_t> (prepared, candidates, minHits, plenty,
+                                                       expectedCandidates, stop);
+        return tallyAtBreakpointsIn<Int128> (prepared, candidates, minHits, plenty, expectedCandidates, stop);
     }
     catch (const RationalOverflow&)
     {
         // The running sums can outgrow 128 bits where every single score still fits.
-        auto tempos = candidates.allTempos();
-        auto tallies = tallySweeping (prepared, tempos, stop);
-        return { std::move (tempos), std::move (tallies) };
+        Contenders all;
+        auto candidates = openCandidates();
+        while (candidates.next())
+            all.tempos.push_back (candidates.tempo());
+        all.tallies = tallySweeping (prepared, all.tempos, stop);
+        all.evaluated = all.tempos.size();
+        return all;
     }
 }
 
@@ -1051,63 +1039,126 @@ bool breakpointsFitInSixtyFourBits (const Prepared& prepared, const Tempo& low, 
     }
 }
 
-template <typename Int, typename Visit>
-void visitBreakpointsIn (const Prepared& prepared, const Tempo& low, const Tempo& high, StopPoll& stop,
-                         Visit&& visit)
+/** The kinds of breakpoint a counted hit has at each grid point: the point over the hit's time
+    (where its error changes sign), over the latest and the earliest time it may be caught (where
+    a catch begins or ends), and the midpoint to the next grid point, where a caught hit may switch
+    points. A breakpoint's tempo is position * 60 rn Q / (measure * L rd). */
+enum class BreakpointKind
 {
-    const auto grids = gridsIn<Int> (prepared);
-    const TempoUnits<Int> lowUnits { static_cast<Int> (low.m), static_cast<Int> (low.n) };
-    const TempoUnits<Int> highUnits { static_cast<Int> (high.m), static_cast<Int> (high.n) };
-    std::uint32_t rank = 0;
-    for (const auto& hit : prepared.hits)
-    {
-        if (! hit.counted)
-            continue;
-        const auto counted = rank++;
-        const auto d = static_cast<Int> (hit.d), tol = static_cast<Int> (hit.tol);
-        const auto shortest = d > tol ? d - tol : d;
-        const auto longest = d + tol;
-        BasicGridWalker<Int> walker (grids[hit.grid], d);
-        walker.place (lowUnits, shortest);
-        walker.stepBack();
-        // The highest position any candidate of this hit can reach, in the x' = g' * N scale.
-        const auto limit = mulOf (longest, highUnits.m);
-        for (;;)
-        {
-            const auto point = walker.current;
-            if (point > 0)
-            {
-                visit (Int128 { point }, Int128 { d }, 1, counted);
-                visit (Int128 { point }, Int128 { longest }, 1, counted);
-                if (d > tol)
-                    visit (Int128 { point }, Int128 { d - tol }, 1, counted);
-            }
-            const auto next = walker.next;
-            // Midpoint, where a caught hit can switch points: only if the hit is caught there.
-            if (mulOf (next - point, d) <= mulOf (point + next, tol))
-                visit (Int128 { point + next }, Int128 { d }, 2, counted);
-            if (mulOf (point, highUnits.n) > limit || stop())
-                break;
-            walker.step();
-        }
-    }
+    atHit,
+    atLatest,
+    atEarliest,
+    midpoint
+};
+
+/** The kinds a hit has: no earliest catch of its own where the tolerance reaches the start. */
+std::vector<BreakpointKind> breakpointKindsOf (const PreparedHit& hit)
+{
+    if (hit.d > hit.tol)
+        return { BreakpointKind::atHit, BreakpointKind::atLatest, BreakpointKind::atEarliest,
+                 BreakpointKind::midpoint };
+    return { BreakpointKind::atHit, BreakpointKind::atLatest, BreakpointKind::midpoint };
 }
 
-/** Every grid point and midpoint where some counted hit's landing, catch or error sign can change,
-    as (grid position numerator, hit measure, halves, rank of the hit among the counted hits): the
-    tempo is numerator * 60 rn Q / (measure * halves * L rd). Walked in 64 bits where the bounds
-    allow, in checked 128 bits otherwise. */
-template <typename Visit>
-void visitBreakpoints (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop,
-                       Visit&& visit)
+Int128 breakpointMeasureOf (BreakpointKind kind, const PreparedHit& hit)
 {
-    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
-    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
-    if (breakpointsFitInSixtyFourBits (prepared, low, high))
-        visitBreakpointsIn<std::int64_t> (prepared, low, high, stop, visit);
-    else
-        visitBreakpointsIn<Int128> (prepared, low, high, stop, visit);
+    switch (kind)
+    {
+        case BreakpointKind::atHit:
+            return hit.d;
+        case BreakpointKind::atLatest:
+            return checkedAdd (hit.d, hit.tol);
+        case BreakpointKind::atEarliest:
+            return hit.d - hit.tol;
+        case BreakpointKind::midpoint:
+            break;
+    }
+    return checkedMultiply (2, hit.d); // a midpoint's position is the sum of its two points
 }
+
+/** One counted hit's grid points from the one below the lowest tempo's earliest catch to the first
+    past the highest tempo's latest one, with the breakpoints of each. */
+template <typename Int>
+class HitBreakpointWalk
+{
+public:
+    HitBreakpointWalk (const GridUnits<Int>& grid, const PreparedHit& hit, const TempoUnits<Int>& low,
+                       const TempoUnits<Int>& high)
+        : d (static_cast<Int> (hit.d))
+        , tol (static_cast<Int> (hit.tol))
+        , highN (high.n)
+        , limit (mulOf (d + tol, high.m))
+        , walker (grid, d)
+    {
+        walker.place (low, d > tol ? d - tol : d);
+        walker.stepBack();
+    }
+
+    /** The position of the current point's breakpoint of this kind, if it has one. */
+    bool positionOf (BreakpointKind kind, Int128& position) const
+    {
+        const auto point = walker.current, next = walker.next;
+        if (kind == BreakpointKind::midpoint)
+        {
+            position = static_cast<Int128> (point) + static_cast<Int128> (next);
+            // A caught hit can switch points only where it is caught.
+            return mulOf (next - point, d) <= mulOf (point + next, tol);
+        }
+        position = point;
+        return point > 0;
+    }
+
+    /** Moves to the next grid point; false once the current one was the last. */
+    bool stepOn()
+    {
+        if (mulOf (walker.current, highN) > limit)
+            return false;
+        walker.step();
+        return true;
+    }
+
+private:
+    Int d, tol, highN, limit;
+    BasicGridWalker<Int> walker;
+};
+
+/** One kind of one counted hit's breakpoints, in ascending order. */
+template <typename Int>
+class BreakpointSeries
+{
+public:
+    BreakpointSeries (const GridUnits<Int>& grid, const PreparedHit& preparedHit, std::uint32_t countedRank,
+                      BreakpointKind seriesKind, const TempoUnits<Int>& low, const TempoUnits<Int>& high)
+        : walk (grid, preparedHit, low, high)
+        , kind (seriesKind)
+        , measure (breakpointMeasureOf (seriesKind, preparedHit))
+        , hit (countedRank)
+    {
+    }
+
+    /** Moves to the next breakpoint; false once the series is over. */
+    bool advance()
+    {
+        while (! finished)
+        {
+            const bool found = walk.positionOf (kind, position);
+            finished = ! walk.stepOn();
+            if (found)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    HitBreakpointWalk<Int> walk;
+    BreakpointKind kind;
+    bool finished = false;
+
+public:
+    Int128 position = 0;
+    const Int128 measure;
+    const std::uint32_t hit;
+};
 
 /** A tempo in the ranking, with doubles that settle most comparisons before exact arithmetic. */
 struct Ranked
@@ -1215,164 +1266,18 @@ std::pair<Int128, bool> floorAndExactness (Int128 a, Int128 b)
     return { floorDivide (a, b), a % b == 0 };
 }
 
-/** The lattice as a bit set, with the count of set bits before each word, so that a lattice
-    index finds its candidate in constant time. */
-class LatticeMarks
-{
-public:
-    explicit LatticeMarks (size_t size)
-        : bits ((size + 63) / 64, 0)
-        , length (size)
-    {
-    }
-
-    void markAll()
-    {
-        std::fill (bits.begin(), bits.end(), ~std::uint64_t { 0 });
-        if (length % 64 != 0)
-            bits.back() = (std::uint64_t { 1 } << (length % 64)) - 1;
-    }
-
-    void mark (size_t index) { bits[index / 64] |= std::uint64_t { 1 } << (index % 64); }
-
-    /** Counts the marks once every mark is set; rankOf needs it. */
-    void count()
-    {
-        before.resize (bits.size());
-        std::uint32_t total = 0;
-        for (size_t w = 0; w < bits.size(); ++w)
-        {
-            before[w] = total;
-            total += static_cast<std::uint32_t> (__builtin_popcountll (bits[w]));
-        }
-        marks = total;
-    }
-
-    /** How many marked indices lie below the index. */
-    std::uint32_t rankOf (size_t index) const
-    {
-        const auto low = bits[index / 64] & ((std::uint64_t { 1 } << (index % 64)) - 1);
-        return before[index / 64] + static_cast<std::uint32_t> (__builtin_popcountll (low));
-    }
-
-    template <typename Visit>
-    void forEachMarked (Visit&& visit) const
-    {
-        for (size_t w = 0; w < bits.size(); ++w)
-            for (auto word = bits[w]; word != 0; word &= word - 1)
-                visit (w * 64 + static_cast<size_t> (__builtin_ctzll (word)));
-    }
-
-    std::uint32_t marks = 0;
-
-private:
-    std::vector<std::uint64_t> bits;
-    std::vector<std::uint32_t> before;
-    size_t length;
-};
-
-Candidates latticeCandidates (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop)
-{
-    const auto bounds = latticeBounds (prepared, request);
-    const auto first = bounds.first, last = bounds.second; // named: lambdas cannot capture bindings
-    const auto latticeSize = last - first + 1;
-    Candidates candidates;
-    if (latticeSize <= 0)
-        return candidates;
-
-    // Each apex brings about two lattice neighbours and its edges and midpoints more: where that
-    // reaches the lattice's size, the whole lattice is cheaper and gives the same result.
-    const auto apexes = estimatedApexes (prepared, request);
-    const bool wholeLattice = 2.0 * apexes >= static_cast<double> (latticeSize);
-    // Each apex comes with two edges and at most one midpoint.
-    const auto expectedBreakpoints = 4.0 * apexes;
-    if (wholeLattice && static_cast<double> (latticeSize) * prepared.counted <= expectedBreakpoints)
-    {
-        // A coarse lattice: every hit at every tempo is less work than finding the breakpoints.
-        candidates.everyHitAtEveryTempo = true;
-        for (auto k = first; k <= last; ++k)
-            candidates.listedTempos.push_back (latticeTempo (prepared, k));
-        return candidates;
-    }
-    LatticeMarks marks (static_cast<size_t> (latticeSize));
-    const auto mark = [&] (Int128 k)
-    {
-        if (k >= first && k <= last)
-            marks.mark (static_cast<size_t> (k - first));
-    };
-    if (wholeLattice)
-        marks.markAll();
-    mark (first);
-    mark (last);
-
-    // Each breakpoint as the first lattice tempo at or above it, and whether it is on the lattice:
-    // then the hit changes between that tempo's predecessor among the candidates and the tempo
-    // itself, or (on the lattice) just after it.
-    struct LatticeBreakpoint
-    {
-        std::uint32_t atOrAbove, hit;
-    };
-    std::vector<LatticeBreakpoint> breakpoints;
-    breakpoints.reserve (static_cast<size_t> (expectedBreakpoints * 1.1) + 64);
-
-    // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint position.
-    const auto scaleUp = checkedMultiply (checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q),
-                                          prepared.step.denominator());
-    const auto scaleDown =
-        checkedMultiply (checkedMultiply (prepared.l, prepared.rd), prepared.step.numerator());
-    visitBreakpoints (prepared, request, stop,
-                      [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
-                      {
-                          const auto [k, onLattice] =
-                              floorAndExactness (productOf (position, scaleUp),
-                                                 productOf (productOf (measure, scaleDown), halves));
-                          if (k + 1 < first || k - 1 > last)
-                              return;
-                          if (! wholeLattice)
-                          {
-                              mark (k);
-                              mark (k + 1);
-                              if (onLattice)
-                                  mark (k - 1);
-                          }
-                          const auto atOrAbove = onLattice ? k : k + 1;
-                          if (atOrAbove >= first && atOrAbove <= last)
-                              breakpoints.push_back ({ static_cast<std::uint32_t> (atOrAbove - first), hit });
-                      });
-    marks.count();
-
-    candidates.firstLatticeTempo = latticeTempo (prepared, first);
-    candidates.mPerLatticeStep =
-        checkedMultiply (checkedMultiply (prepared.step.numerator(), prepared.l), prepared.rd);
-    latticeTempo (prepared, last); // the largest M: once it fits, tempoAt cannot overflow
-    candidates.latticeIndices.resize (marks.marks);
-    auto* next = candidates.latticeIndices.data();
-    marks.forEachMarked ([&next] (size_t index) { *next++ = static_cast<std::uint32_t> (index); });
-
-    // Grouped by candidate with a counting sort: count into each group's slot, sum up to each
-    // group's end, then fill every group back to front.
-    auto& rechecks = candidates.rechecks;
-    const auto count = candidates.size();
-    rechecks.starts.assign (count + 1, 0);
-    for (const auto& breakpoint : breakpoints)
-        ++rechecks.starts[marks.rankOf (breakpoint.atOrAbove)];
-    std::partial_sum (rechecks.starts.begin(), rechecks.starts.end(), rechecks.starts.begin());
-    rechecks.hits.resize (breakpoints.size());
-    for (const auto& breakpoint : breakpoints)
-        rechecks.hits[--rechecks.starts[marks.rankOf (breakpoint.atOrAbove)]] = breakpoint.hit;
-    return candidates;
-}
-
-/** A breakpoint of the exact search: the tempo position / measure in the M / N scale, and a
-    double of it that settles most comparisons. */
+/** A breakpoint of the exact search, position / measure in the M / N scale, with a double of it
+    that settles most comparisons. */
 struct ExactBreakpoint
 {
     Int128 position, measure;
     double ratio;
-    std::uint32_t hit;
 };
 
-constexpr std::uint32_t noHit = std::numeric_limits<std::uint32_t>::max();
+ExactBreakpoint exactBreakpointOf (Int128 position, Int128 measure)
+{
+    return { position, measure, approximately (position, measure) };
+}
 
 /** Exact order of two breakpoints; the doubles (a few units in the last place off) decide where
     they are far apart. */
@@ -1386,102 +1291,461 @@ int compareBreakpoints (const ExactBreakpoint& a, const ExactBreakpoint& b)
     return compareRatios (a.position, a.measure, b.position, b.measure);
 }
 
-/** The breakpoints in exact ascending order: a radix sort on the doubles (positive doubles order
-    as their bit patterns), then an exact sort of each run of doubles too close to tell apart. */
-std::vector<std::uint32_t> ascendingOrder (const std::vector<ExactBreakpoint>& breakpoints)
+/** The largest M and N any exact candidate can have: every candidate lies at or below the
+    highest tempo, so M <= N * highest M / highest N, and N is a hit's measure or the range's ends'. */
+std::vector<Tempo> exactExtremes (const Prepared& prepared, const TempoSearchRequest& request)
 {
-    struct Keyed
+    try
     {
-        std::uint64_t key;
+        const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
+        const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+        auto largestN = std::max (low.n, high.n);
+        for (const auto& hit : prepared.hits)
+            if (hit.counted)
+                largestN = std::max ({ largestN, checkedAdd (hit.d, hit.tol), checkedMultiply (2, hit.d) });
+        const auto largestM = std::max (high.m, checkedMultiply (largestN, high.m) / high.n + 1);
+        return { { largestM, largestN } };
+    }
+    catch (const RationalOverflow&)
+    {
+        const auto outOfReach = static_cast<Int128> (1) << 120; // fails every 64-bit check
+        return { { outOfReach, outOfReach } };
+    }
+}
+
+/** The exact search's candidates in ascending order: every distinct breakpoint in the range and
+    the range's two ends. The hits whose breakpoints lie on a candidate are its group of rechecks.
+    The counted hits' breakpoint series are read a slice of the tempo range at a time, each slice
+    sorted on its own, so the memory held is a slice's worth however long the cue. */
+template <typename Int>
+class ExactCandidateStream
+{
+public:
+    ExactCandidateStream (const Prepared& prepared, const TempoSearchRequest& request,
+                          size_t expectedBreakpoints, size_t breakpointsPerSlice)
+        : grids (gridsIn<Int> (prepared))
+    {
+        const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
+        const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+        lowest = exactBreakpointOf (low.m, low.n);
+        highest = exactBreakpointOf (high.m, high.n);
+        const TempoUnits<Int> lowUnits { static_cast<Int> (low.m), static_cast<Int> (low.n) };
+        const TempoUnits<Int> highUnits { static_cast<Int> (high.m), static_cast<Int> (high.n) };
+        series.reserve (4 * prepared.hits.size());
+        std::uint32_t rank = 0;
+        for (const auto& hit : prepared.hits)
+        {
+            if (! hit.counted)
+                continue;
+            for (const auto kind : breakpointKindsOf (hit))
+                series.emplace_back (grids[hit.grid], hit, rank, kind, lowUnits, highUnits);
+            ++rank;
+        }
+        heads.resize (series.size());
+        for (std::uint32_t s = 0; s < series.size(); ++s)
+            if (advanceWithinRange (s))
+                open.push_back (s);
+        slices = slicesFor (prepared, request, expectedBreakpoints, breakpointsPerSlice);
+        slice.reserve (2 * expectedBreakpoints / slices + 16);
+    }
+
+    /** Moves to the next candidate; false after the last. */
+    bool next()
+    {
+        std::swap (previousGroup, currentGroup);
+        currentGroup.clear();
+        if (position == slice.size() && ! readNextSlice())
+            return false;
+        const auto candidate = inOrder (position).breakpoint;
+        current = { candidate.position, candidate.measure };
+        do
+        {
+            if (inOrder (position).hit != noHit)
+                currentGroup.push_back (inOrder (position).hit);
+        } while (++position < slice.size() &&
+                 compareBreakpoints (inOrder (position).breakpoint, candidate) == 0);
+        return true;
+    }
+
+    Tempo tempo() const { return current; }
+
+    /** The hits with a breakpoint on the previous candidate or on this one. */
+    template <typename Visit>
+    void forEachRecheck (Visit&& visit) const
+    {
+        for (const auto hit : previousGroup)
+            visit (hit);
+        for (const auto hit : currentGroup)
+            visit (hit);
+    }
+
+private:
+    static constexpr std::uint32_t noHit = std::numeric_limits<std::uint32_t>::max();
+
+    struct Entry
+    {
+        ExactBreakpoint breakpoint;
+        std::uint32_t hit;
+    };
+
+    struct Key
+    {
+        double ratio;
         std::uint32_t index;
     };
-    const auto n = breakpoints.size();
-    std::vector<Keyed> keyed (n), spare (n);
-    for (size_t i = 0; i < n; ++i)
+
+    /** Slices of about a few thousand breakpoints each, where the doubles of the breakpoints are
+        exact quotients of exact integers: equal breakpoints then have equal doubles and a smaller
+        one never a larger double, so a slice bound in doubles splits no candidate. Otherwise one
+        slice holds them all. */
+    static size_t slicesFor (const Prepared& prepared, const TempoSearchRequest& request, size_t expected,
+                             size_t perSlice)
     {
-        std::uint64_t bits;
-        std::memcpy (&bits, &breakpoints[i].ratio, sizeof bits);
-        keyed[i] = { bits, static_cast<std::uint32_t> (i) };
-    }
-    constexpr int digitBits = 11; // six passes, and counts small enough for short lists
-    std::vector<std::uint32_t> counts (size_t { 1 } << digitBits);
-    for (int shift = 0; shift < 64; shift += digitBits)
-    {
-        const auto digitOf = [shift] (const Keyed& k)
-        { return static_cast<size_t> ((k.key >> shift) & ((size_t { 1 } << digitBits) - 1)); };
-        std::fill (counts.begin(), counts.end(), 0);
-        for (const auto& k : keyed)
-            ++counts[digitOf (k)];
-        if (n == 0 || counts[digitOf (keyed.front())] == n)
-            continue; // every key has the same digit here
-        std::uint32_t total = 0;
-        for (auto& c : counts)
-            total += std::exchange (c, total);
-        for (const auto& k : keyed)
-            spare[counts[digitOf (k)]++] = k;
-        keyed.swap (spare);
+        const auto largest = exactExtremes (prepared, request).front();
+        const Int128 exactInDouble = static_cast<Int128> (1) << 53;
+        if (largest.m >= exactInDouble || largest.n >= exactInDouble)
+            return 1;
+        return std::max<size_t> (1, expected / std::max<size_t> (1, perSlice / 2));
     }
 
-    std::vector<std::uint32_t> order (n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = keyed[i].index;
-    const auto exactlyBefore = [&breakpoints] (std::uint32_t a, std::uint32_t b)
-    { return compareBreakpoints (breakpoints[a], breakpoints[b]) < 0; };
-    constexpr double margin = 1.0e-12;
-    for (size_t runStart = 0; runStart < n;)
+    /** Sorts the next slice's breakpoints into `slice`; false once every series is read. */
+    bool readNextSlice()
     {
-        auto runEnd = runStart + 1;
-        while (runEnd < n &&
-               breakpoints[order[runEnd]].ratio <= breakpoints[order[runEnd - 1]].ratio * (1.0 + margin))
-            ++runEnd;
-        if (runEnd - runStart > 1)
-            std::sort (order.begin() + static_cast<std::ptrdiff_t> (runStart),
-                       order.begin() + static_cast<std::ptrdiff_t> (runEnd), exactlyBefore);
-        runStart = runEnd;
-    }
-    return order;
-}
-
-Candidates exactCandidates (const Prepared& prepared, const TempoSearchRequest& request, StopPoll& stop)
-{
-    const auto breakpointOf = [] (Int128 position, Int128 measure, std::uint32_t hit) -> ExactBreakpoint {
-        return { position, measure, approximately (position, measure), hit };
-    };
-    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
-    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
-    const auto lowest = breakpointOf (low.m, low.n, noHit);
-    const auto highest = breakpointOf (high.m, high.n, noHit);
-    std::vector<ExactBreakpoint> breakpoints;
-    breakpoints.reserve (static_cast<size_t> (4.4 * estimatedApexes (prepared, request)) + 64);
-    breakpoints.push_back (lowest);
-    breakpoints.push_back (highest);
-    visitBreakpoints (prepared, request, stop,
-                      [&] (Int128 position, Int128 measure, Int128 halves, std::uint32_t hit)
-                      { breakpoints.push_back (breakpointOf (position, productOf (measure, halves), hit)); });
-
-    // Every distinct breakpoint in the range is a candidate and a group of rechecks.
-    Candidates candidates;
-    auto& rechecks = candidates.rechecks;
-    rechecks.hits.reserve (breakpoints.size());
-    candidates.listedTempos.reserve (breakpoints.size());
-    const ExactBreakpoint* previous = nullptr;
-    for (const auto index : ascendingOrder (breakpoints))
-    {
-        const auto& breakpoint = breakpoints[index];
-        if (compareBreakpoints (breakpoint, lowest) < 0 || compareBreakpoints (breakpoint, highest) > 0)
-            continue;
-        if (previous == nullptr || compareBreakpoints (*previous, breakpoint) != 0)
+        slice.clear();
+        position = 0;
+        while (slice.empty() && sliceIndex < slices)
         {
-            candidates.listedTempos.push_back ({ breakpoint.position, breakpoint.measure });
-            rechecks.starts.push_back (static_cast<std::uint32_t> (rechecks.hits.size()));
+            const bool last = ++sliceIndex == slices;
+            const auto bound = lowest.ratio + (highest.ratio - lowest.ratio) *
+                                                  static_cast<double> (sliceIndex) /
+                                                  static_cast<double> (slices);
+            // The range's ends go by the same rule as the breakpoints, so that each joins its equals.
+            for (; endsTaken < 2 && (last || (endsTaken == 0 ? lowest : highest).ratio < bound); ++endsTaken)
+                slice.push_back ({ endsTaken == 0 ? lowest : highest, noHit });
+            for (size_t i = 0; i < open.size();)
+            {
+                const auto s = open[i];
+                bool more = true;
+                while (more && (last || heads[s].ratio < bound))
+                {
+                    slice.push_back ({ heads[s], series[s].hit });
+                    more = advanceWithinRange (s);
+                }
+                if (more)
+                    ++i;
+                else
+                {
+                    open[i] = open.back();
+                    open.pop_back();
+                }
+            }
+            sortSlice();
         }
-        previous = &breakpoint;
-        if (breakpoint.hit != noHit)
-            rechecks.hits.push_back (breakpoint.hit);
+        return ! slice.empty();
     }
-    rechecks.starts.push_back (static_cast<std::uint32_t> (rechecks.hits.size()));
-    return candidates;
-}
+
+    /** The slice's order: ascending by the doubles, then each run of doubles too close to tell
+        apart in exact order. */
+    void sortSlice()
+    {
+        sortKeysByDouble();
+        constexpr double margin = 1.0e-12;
+        const auto exactlyBefore = [this] (const Key& a, const Key& b)
+        { return compareBreakpoints (slice[a.index].breakpoint, slice[b.index].breakpoint) < 0; };
+        for (size_t runStart = 0; runStart < keys.size();)
+        {
+            auto runEnd = runStart + 1;
+            while (runEnd < keys.size() && keys[runEnd].ratio <= keys[runEnd - 1].ratio * (1.0 + margin))
+                ++runEnd;
+            if (runEnd - runStart > 1)
+                std::sort (keys.begin() + static_cast<std::ptrdiff_t> (runStart),
+                           keys.begin() + static_cast<std::ptrdiff_t> (runEnd), exactlyBefore);
+            runStart = runEnd;
+        }
+    }
+
+    const Entry& inOrder (size_t i) const { return slice[keys[i].index]; }
+
+    /** Breakpoints spread about evenly over a slice: a counting sort into as many buckets as
+        keys, then an insertion sort within the buckets, in linear time. A crowded bucket (many
+        equal doubles, or a lopsided slice) takes the comparison sort instead. */
+    void sortKeysByDouble()
+    {
+        const auto n = slice.size();
+        keys.resize (n);
+        auto low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+        for (const auto& entry : slice)
+        {
+            low = std::min (low, entry.breakpoint.ratio);
+            high = std::max (high, entry.breakpoint.ratio);
+        }
+        const auto byDouble = [] (const Key& a, const Key& b) { return a.ratio < b.ratio; };
+        const auto scale = static_cast<double> (n) / (high - low);
+        if (n < 2 || ! std::isfinite (scale))
+        {
+            for (std::uint32_t i = 0; i < n; ++i)
+                keys[i] = { slice[i].breakpoint.ratio, i };
+            std::sort (keys.begin(), keys.end(), byDouble);
+            return;
+        }
+        // (ratio - low) * scale never decreases as the ratio grows, so the buckets are in order.
+        const auto bucketOf = [low, scale, n] (double ratio)
+        { return std::min (n - 1, static_cast<size_t> ((ratio - low) * scale)); };
+        bucketEnds.assign (n + 1, 0);
+        std::uint32_t crowded = 0;
+        for (const auto& entry : slice)
+            crowded = std::max (crowded, ++bucketEnds[bucketOf (entry.breakpoint.ratio) + 1]);
+        std::partial_sum (bucketEnds.begin(), bucketEnds.end(), bucketEnds.begin());
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            const auto ratio = slice[i].breakpoint.ratio;
+            keys[bucketEnds[bucketOf (ratio)]++] = { ratio, i };
+        }
+        if (crowded > 32)
+        {
+            std::sort (keys.begin(), keys.end(), byDouble);
+            return;
+        }
+        for (size_t i = 1; i < n; ++i)
+            for (auto j = i; j > 0 && keys[j].ratio < keys[j - 1].ratio; --j)
+                std::swap (keys[j], keys[j - 1]);
+    }
+
+    /** Moves a series to its next breakpoint in the range; false once it has none. */
+    bool advanceWithinRange (std::uint32_t s)
+    {
+        auto& walked = series[s];
+        while (walked.advance())
+        {
+            const auto head = exactBreakpointOf (walked.position, walked.measure);
+            if (compareBreakpoints (head, lowest) < 0)
+                continue;
+            if (compareBreakpoints (head, highest) > 0)
+                return false; // a series only rises
+            heads[s] = head;
+            return true;
+        }
+        return false;
+    }
+
+    std::vector<GridUnits<Int>> grids; // the series refer to these
+    std::vector<BreakpointSeries<Int>> series;
+    std::vector<ExactBreakpoint> heads;
+    std::vector<std::uint32_t> open; // series with a head in the range
+    ExactBreakpoint lowest {}, highest {};
+    size_t slices = 1, sliceIndex = 0, endsTaken = 0;
+    std::vector<Entry> slice;
+    std::vector<Key> keys; // the slice's order
+    std::vector<std::uint32_t> bucketEnds;
+    size_t position = 0;
+    Tempo current {};
+    std::vector<std::uint32_t> previousGroup, currentGroup;
+};
+
+/** The lattice search's candidates in ascending order: the lattice tempos on both sides of every
+    breakpoint and the range's first and last (or every lattice tempo, where the breakpoints are
+    that dense), each with the hits whose breakpoints lie above the candidate before it and at or
+    below it. Read a slice of lattice tempos at a time from the breakpoint series, which only rise:
+    the memory held is a slice's worth however long the cue. */
+template <typename Int>
+class LatticeCandidateStream
+{
+public:
+    LatticeCandidateStream (const Prepared& prepared, const TempoSearchRequest& request,
+                            bool everyLatticeTempo, size_t expectedBreakpoints, size_t breakpointsPerSlice)
+        : grids (gridsIn<Int> (prepared))
+        , markEvery (everyLatticeTempo)
+    {
+        const auto bounds = latticeBounds (prepared, request);
+        first = bounds.first;
+        last = bounds.second;
+        size = static_cast<size_t> (last - first + 1);
+        firstTempo = latticeTempo (prepared, first);
+        mPerStep = checkedMultiply (checkedMultiply (prepared.step.numerator(), prepared.l), prepared.rd);
+        // k = tempo / step = position * 60 rn Q sd / (measure * L rd sn) for a breakpoint.
+        scaleUp = checkedMultiply (checkedMultiply (checkedMultiply (60, prepared.rn), prepared.q),
+                                   prepared.step.denominator());
+        scaleDown = checkedMultiply (checkedMultiply (prepared.l, prepared.rd), prepared.step.numerator());
+
+        const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
+        const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+        const TempoUnits<Int> lowUnits { static_cast<Int> (low.m), static_cast<Int> (low.n) };
+        const TempoUnits<Int> highUnits { static_cast<Int> (high.m), static_cast<Int> (high.n) };
+        series.reserve (4 * prepared.hits.size());
+        std::uint32_t rank = 0;
+        for (const auto& hit : prepared.hits)
+        {
+            if (! hit.counted)
+                continue;
+            for (const auto kind : breakpointKindsOf (hit))
+                series.emplace_back (grids[hit.grid], hit, rank, kind, lowUnits, highUnits);
+            ++rank;
+        }
+        heads.resize (series.size());
+        for (std::uint32_t s = 0; s < series.size(); ++s)
+            if (advanceWithinLattice (s))
+                open.push_back (s);
+        // A slice of a few thousand breakpoints, and of few enough indices that its marks and
+        // groups stay in the cache where the breakpoints are sparse.
+        const auto perSlice = static_cast<double> (std::max<size_t> (1, breakpointsPerSlice));
+        const auto perIndex = static_cast<double> (expectedBreakpoints) / static_cast<double> (size);
+        const auto indices =
+            std::clamp (perSlice / std::max (perIndex, 1.0e-9), std::min (perSlice, 256.0), 2 * perSlice);
+        width = static_cast<size_t> (std::min (static_cast<double> (size), indices));
+    }
+
+    /** Moves to the next candidate; false after the last. */
+    bool next()
+    {
+        std::swap (previousGroup, currentGroup);
+        currentGroup.clear();
+        for (;;)
+        {
+            while (at < sliceEnd && marked[at - sliceStart] == 0)
+                ++at;
+            if (at < sliceEnd)
+                break;
+            if (! readNextSlice())
+                return false;
+        }
+        const auto local = at - sliceStart;
+        currentGroup.assign (groupHits.begin() + groupStarts[local],
+                             groupHits.begin() + groupStarts[local + 1]);
+        current = { firstTempo.m + static_cast<Int128> (at) * mPerStep, firstTempo.n };
+        ++at;
+        return true;
+    }
+
+    Tempo tempo() const { return current; }
+
+    /** The hits of this candidate's group and the previous one's. */
+    template <typename Visit>
+    void forEachRecheck (Visit&& visit) const
+    {
+        for (const auto hit : previousGroup)
+            visit (hit);
+        for (const auto hit : currentGroup)
+            visit (hit);
+    }
+
+private:
+    /** A breakpoint as the first lattice index at or above it (counted from the range's first),
+        and whether it lies on that index. */
+    struct Head
+    {
+        size_t atOrAbove = 0;
+        bool onLattice = false;
+        std::uint32_t hit = 0;
+    };
+
+    /** Moves a series to its next breakpoint with a lattice index at or above it in the range;
+        false once it has none. Those outside only mark the range's ends, which are marked anyway. */
+    bool advanceWithinLattice (std::uint32_t s)
+    {
+        auto& walked = series[s];
+        while (walked.advance())
+        {
+            const auto [k, onLattice] = floorAndExactness (productOf (walked.position, scaleUp),
+                                                           productOf (walked.measure, scaleDown));
+            const auto atOrAbove = onLattice ? k : k + 1;
+            if (atOrAbove < first)
+                continue;
+            if (atOrAbove > last)
+                return false; // a series only rises
+            heads[s] = { static_cast<size_t> (atOrAbove - first), onLattice, walked.hit };
+            return true;
+        }
+        return false;
+    }
+
+    /** Reads the breakpoints of the next slice of lattice indices: marks the indices next to each
+        and groups its hits by index. A breakpoint at the index just past the slice marks the
+        slice's last index and waits for the next slice; one just below marks the slice's first. */
+    bool readNextSlice()
+    {
+        if (sliceEnd == size)
+            return false;
+        sliceStart = sliceEnd;
+        sliceEnd = std::min (size, sliceStart + width);
+        at = sliceStart;
+        const auto n = sliceEnd - sliceStart;
+        marked.assign (n, markEvery ? 1 : 0);
+        if (sliceStart == 0 || markFirstOfNext)
+            marked.front() = 1;
+        if (sliceEnd == size)
+            marked.back() = 1;
+        markFirstOfNext = false;
+
+        inSlice.swap (waiting);
+        waiting.clear();
+        for (size_t i = 0; i < open.size();)
+        {
+            const auto s = open[i];
+            bool more = true;
+            while (more && heads[s].atOrAbove <= sliceEnd)
+            {
+                (heads[s].atOrAbove < sliceEnd ? inSlice : waiting).push_back (heads[s]);
+                more = advanceWithinLattice (s);
+            }
+            if (more)
+                ++i;
+            else
+            {
+                open[i] = open.back();
+                open.pop_back();
+            }
+        }
+
+        const auto markIndex = [this] (size_t index)
+        {
+            if (index >= sliceStart && index < sliceEnd)
+                marked[index - sliceStart] = 1;
+            else if (index == sliceEnd)
+                markFirstOfNext = true;
+        };
+        const auto markAround = [&markIndex] (const Head& head)
+        {
+            if (head.atOrAbove > 0)
+                markIndex (head.atOrAbove - 1);
+            markIndex (head.atOrAbove);
+            if (head.onLattice)
+                markIndex (head.atOrAbove + 1);
+        };
+        for (const auto& head : inSlice)
+            markAround (head);
+        for (const auto& head : waiting)
+            if (head.atOrAbove > 0 && head.atOrAbove - 1 >= sliceStart)
+                marked[head.atOrAbove - 1 - sliceStart] = 1;
+
+        // Grouped by index with a counting sort.
+        groupStarts.assign (n + 1, 0);
+        for (const auto& head : inSlice)
+            ++groupStarts[head.atOrAbove - sliceStart + 1];
+        std::partial_sum (groupStarts.begin(), groupStarts.end(), groupStarts.begin());
+        groupHits.resize (inSlice.size());
+        fill.assign (groupStarts.begin(), groupStarts.end() - 1);
+        for (const auto& head : inSlice)
+            groupHits[fill[head.atOrAbove - sliceStart]++] = head.hit;
+        return true;
+    }
+
+    std::vector<GridUnits<Int>> grids; // the series refer to these
+    std::vector<BreakpointSeries<Int>> series;
+    std::vector<Head> heads;
+    std::vector<std::uint32_t> open; // series with a head in the range
+    bool markEvery;
+    Int128 first = 0, last = 0, scaleUp = 1, scaleDown = 1, mPerStep = 0;
+    Tempo firstTempo {};
+    size_t size = 0, width = 1;
+
+    size_t sliceStart = 0, sliceEnd = 0, at = 0;
+    std::vector<std::uint8_t> marked;
+    bool markFirstOfNext = false;
+    std::vector<Head> inSlice, waiting;
+    std::vector<std::uint32_t> groupStarts, fill, groupHits;
+    Tempo current {};
+    std::vector<std::uint32_t> previousGroup, currentGroup;
+};
 
 template <typename Search>
 TempoSearchResult runGuarded (const TempoSearchRequest& request, Search&& search)
@@ -1501,48 +1765,155 @@ TempoSearchResult runGuarded (const TempoSearchRequest& request, Search&& search
     }
     return result;
 }
+/** How much the search holds at a time; neither changes its answer. */
+struct SearchSettings
+{
+    size_t contendersPerResult = 64;
+    size_t breakpointsPerSlice = 2048;
+};
+
+/** Ranks the tallied candidates from the best `contendersPerResult` (settings) per wanted result, or from all
+   of them in a second run where those land fewer distinct ways than wanted. */
+template <typename Tallied>
+void rankContenders (const TempoSearchRequest& request, const Prepared& prepared,
+                     const SearchSettings& settings, StopPoll& stop, TempoSearchResult& result,
+                     Tallied&& tallied)
+{
+    const auto plenty =
+        std::max<size_t> (1, settings.contendersPerResult) * static_cast<size_t> (request.maxResults);
+    for (const auto keep : { plenty, size_t { 0 } })
+    {
+        const auto contenders = tallied (keep);
+        result.temposEvaluated = static_cast<std::int64_t> (contenders.evaluated);
+        if ((result.cancelled = stop.now()))
+            return;
+        result.tempos.clear();
+        rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
+        if (! contenders.onlyTheBest || static_cast<int> (result.tempos.size()) == request.maxResults)
+            return;
+    }
+}
+
+template <typename Int>
+void rankLatticeCandidatesIn (const TempoSearchRequest& request, const Prepared& prepared,
+                              const SearchSettings& settings, bool everyLatticeTempo,
+                              size_t expectedBreakpoints, StopPoll& stop, TempoSearchResult& result)
+{
+    const auto open = [&]
+    {
+        return LatticeCandidateStream<Int> (prepared, request, everyLatticeTempo, expectedBreakpoints,
+                                            settings.breakpointsPerSlice);
+    };
+    // Lattice tempos grow in M only.
+    const auto [first, last] = latticeBounds (prepared, request);
+    const std::vector<Tempo> extremes { latticeTempo (prepared, first), latticeTempo (prepared, last) };
+    rankContenders (request, prepared, settings, stop, result,
+                    [&] (size_t keep) {
+                        return tallyAtBreakpoints (prepared, extremes, open, request.minHits, keep,
+                                                   expectedBreakpoints, stop);
+                    });
+}
+
+void rankLatticeCandidates (const TempoSearchRequest& request, const Prepared& prepared,
+                            const SearchSettings& settings, StopPoll& stop, TempoSearchResult& result)
+{
+    const auto [first, last] = latticeBounds (prepared, request);
+    const auto latticeSize = last - first + 1;
+    if (latticeSize <= 0)
+        return;
+    latticeTempo (prepared, last); // the largest M: once it fits, no lattice tempo can overflow
+
+    // Each apex brings about two lattice neighbours and its edges and midpoints more: where that
+    // reaches the lattice's size, the whole lattice is cheaper and gives the same result.
+    const auto apexes = estimatedApexes (prepared, request);
+    const bool wholeLattice = 2.0 * apexes >= static_cast<double> (latticeSize);
+    // Each apex comes with two edges and at most one midpoint.
+    const auto expectedBreakpoints = 4.0 * apexes;
+    if (wholeLattice && static_cast<double> (latticeSize) * prepared.counted <= expectedBreakpoints)
+    {
+        // A coarse lattice: every hit at every tempo is less work than finding the breakpoints.
+        std::vector<Tempo> tempos;
+        for (auto k = first; k <= last; ++k)
+            tempos.push_back (latticeTempo (prepared, k));
+        result.temposEvaluated = static_cast<std::int64_t> (tempos.size());
+        const auto tallies = tallySweeping (prepared, tempos, stop);
+        if (! (result.cancelled = stop.now()))
+            rankAndKeep (request, prepared, tempos, tallies, result);
+        return;
+    }
+    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
+    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+    const auto expected = static_cast<size_t> (expectedBreakpoints) + 2;
+    if (breakpointsFitInSixtyFourBits (prepared, low, high))
+        rankLatticeCandidatesIn<std::int64_t> (request, prepared, settings, wholeLattice, expected, stop,
+                                               result);
+    else
+        rankLatticeCandidatesIn<Int128> (request, prepared, settings, wholeLattice, expected, stop, result);
+}
+
+template <typename Int>
+void rankExactCandidatesIn (const TempoSearchRequest& request, const Prepared& prepared,
+                            const SearchSettings& settings, StopPoll& stop, TempoSearchResult& result)
+{
+    // Each apex brings two edges and at most one midpoint.
+    const auto expected = static_cast<size_t> (4.0 * estimatedApexes (prepared, request)) + 2;
+    rankContenders (request, prepared, settings, stop, result,
+                    [&] (size_t keep)
+                    {
+                        return tallyAtBreakpoints (
+                            prepared, exactExtremes (prepared, request),
+                            [&] {
+                                return ExactCandidateStream<Int> (prepared, request, expected,
+                                                                  settings.breakpointsPerSlice);
+                            },
+                            request.minHits, keep, expected, stop);
+                    });
+}
+
+void rankExactCandidates (const TempoSearchRequest& request, const Prepared& prepared,
+                          const SearchSettings& settings, StopPoll& stop, TempoSearchResult& result)
+{
+    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
+    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+    if (breakpointsFitInSixtyFourBits (prepared, low, high))
+        rankExactCandidatesIn<std::int64_t> (request, prepared, settings, stop, result);
+    else
+        rankExactCandidatesIn<Int128> (request, prepared, settings, stop, result);
+}
+
+TempoSearchResult search (const TempoSearchRequest& request, const SearchSettings& settings,
+                          const std::function<bool()>& shouldStop)
+{
+    return runGuarded (request,
+                       [&] (const Prepared& prepared, TempoSearchResult& result)
+                       {
+                           StopPoll stop (shouldStop);
+                           if (request.step.isZero())
+                               rankExactCandidates (request, prepared, settings, stop, result);
+                           else
+                               rankLatticeCandidates (request, prepared, settings, stop, result);
+                       });
+}
 } // namespace
 
 TempoSearchResult findTempos (const TempoSearchRequest& request, const std::function<bool()>& shouldStop)
 {
-    return findTemposWithContenders (request, 64, shouldStop);
+    return search (request, {}, shouldStop);
 }
 
 TempoSearchResult findTemposWithContenders (const TempoSearchRequest& request, size_t contendersPerResult,
                                             const std::function<bool()>& shouldStop)
 {
-    return runGuarded (
-        request,
-        [&] (const Prepared& prepared, TempoSearchResult& result)
-        {
-            StopPoll stop (shouldStop);
-            const auto candidates = request.step.isZero() ? exactCandidates (prepared, request, stop)
-                                                          : latticeCandidates (prepared, request, stop);
-            result.temposEvaluated = static_cast<std::int64_t> (candidates.size());
-            if (candidates.everyHitAtEveryTempo)
-            {
-                const auto tempos = candidates.allTempos();
-                const auto tallies = tallySweeping (prepared, tempos, stop);
-                if (! (result.cancelled = stop.now()))
-                    rankAndKeep (request, prepared, tempos, tallies, result);
-                return;
-            }
-            // Plenty for the ranking to find its distinct landings among, or else
-            // everything on a second run.
-            const auto plenty =
-                std::max<size_t> (1, contendersPerResult) * static_cast<size_t> (request.maxResults);
-            for (const auto keep : { plenty, size_t { 0 } })
-            {
-                const auto contenders =
-                    tallyAtBreakpoints (prepared, candidates, request.minHits, keep, stop);
-                if ((result.cancelled = stop.now()))
-                    return;
-                result.tempos.clear();
-                rankAndKeep (request, prepared, contenders.tempos, contenders.tallies, result);
-                if (! contenders.onlyTheBest || static_cast<int> (result.tempos.size()) == request.maxResults)
-                    return;
-            }
-        });
+    SearchSettings settings;
+    settings.contendersPerResult = contendersPerResult;
+    return search (request, settings, shouldStop);
+}
+
+TempoSearchResult findTemposInSlices (const TempoSearchRequest& request, size_t breakpointsPerSlice)
+{
+    SearchSettings settings;
+    settings.breakpointsPerSlice = breakpointsPerSlice;
+    return search (request, settings, {});
 }
 
 TempoSearchResult findTemposOverWholeLattice (const TempoSearchRequest& request)

@@ -80,6 +80,11 @@ TempoSearchResult findTempos (const TempoSearchRequest& request,
 TempoSearchResult findTemposWithContenders (const TempoSearchRequest& request, size_t contendersPerResult,
                                             const std::function<bool()>& shouldStop = {});
 
+/** findTempos reading the breakpoints about `breakpointsPerSlice` at a time (findTempos takes a
+    few thousand). The slices bound the memory held, never change the answer: tests make them tiny
+    to cross many slice boundaries. */
+TempoSearchResult findTemposInSlices (const TempoSearchRequest& request, size_t breakpointsPerSlice);
+
 /** The same ranking from every tempo of the step's lattice, each evaluated on its own: the
     reference the search is measured and checked against. */
 TempoSearchResult findTemposOverWholeLattice (const TempoSearchRequest& request);

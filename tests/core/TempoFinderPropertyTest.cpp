@@ -189,6 +189,30 @@ TEST (TempoFinderProperty, ASmallRankingSetGivesTheSameResults)
     }
 }
 
+// The search reads the breakpoints a slice at a time. Slices of a few breakpoints put thousands
+// of slice edges under the property requests, where a breakpoint parted from its equals, or a
+// lattice tempo marked from across an edge and lost, would change what is evaluated or found.
+TEST (TempoFinderProperty, TinySlicesGiveTheSameResults)
+{
+    std::mt19937 random (2612);
+    for (int run = 0; run < 300; ++run)
+    {
+        auto request = randomRequest (random);
+        for (const auto step : { request.step, Rational (0) })
+        {
+            request.step = step;
+            SCOPED_TRACE ("run " + std::to_string (run) + " step " + step.toString().toStdString());
+            const auto sliced = brevicue::findTemposInSlices (request, 3);
+            const auto whole = brevicue::findTempos (request);
+            EXPECT_EQ (sliced.temposEvaluated, whole.temposEvaluated);
+            expectSameResults (request, sliced,
+                               step.isZero() ? whole : brevicue::findTemposOverWholeLattice (request));
+            if (HasFatalFailure() || HasNonfatalFailure())
+                return;
+        }
+    }
+}
+
 TEST (TempoFinderProperty, ExactSearchIsAtLeastAsGoodAsAnyLatticeTempo)
 {
     std::mt19937 random (7);
