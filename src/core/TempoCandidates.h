@@ -447,8 +447,7 @@ public:
     /** Moves to the next candidate; false after the last. */
     bool next()
     {
-        std::swap (previousGroup, currentGroup);
-        currentGroup.clear();
+        std::swap (previousOnLattice, currentOnLattice);
         for (;;)
         {
             while (at < sliceEnd && marked[at - sliceStart] == 0)
@@ -458,9 +457,13 @@ public:
             if (! readNextSlice())
                 return false;
         }
+        // Index i's group: its breakpoints inside (i - 1, i) from 2 i, those on i from 2 i + 1.
         const auto local = at - sliceStart;
-        currentGroup.assign (groupHits.begin() + groupStarts[local],
-                             groupHits.begin() + groupStarts[local + 1]);
+        const auto groupStart = groupHits.begin() + groupStarts[2 * local];
+        const auto onLatticeStart = groupHits.begin() + groupStarts[2 * local + 1];
+        const auto groupEnd = groupHits.begin() + groupStarts[2 * local + 2];
+        currentGroup.assign (groupStart, groupEnd);
+        currentOnLattice.assign (onLatticeStart, groupEnd);
         current = { firstTempo.m + static_cast<Int128> (at) * mPerStep, firstTempo.n };
         ++at;
         return true;
@@ -468,11 +471,14 @@ public:
 
     Tempo tempo() const { return current; }
 
-    /** The hits of this candidate's group and the previous one's. */
+    /** The hits with a breakpoint above the previous candidate and at or below this one, and those
+        with one on the previous candidate: a hit's state at a breakpoint can differ from its state
+        just past it (a catch's edge belongs to the catch). One inside the previous interval was
+        settled there. */
     template <typename Visit>
     void forEachRecheck (Visit&& visit) const
     {
-        for (const auto hit : previousGroup)
+        for (const auto hit : previousOnLattice)
             visit (hit);
         for (const auto hit : currentGroup)
             visit (hit);
@@ -567,15 +573,18 @@ private:
             if (head.atOrAbove > 0 && head.atOrAbove - 1 >= sliceStart)
                 marked[head.atOrAbove - 1 - sliceStart] = 1;
 
-        // Grouped by index with a counting sort.
-        groupStarts.assign (n + 1, 0);
+        // Grouped by index, those inside the interval below it before those on it, with a
+        // counting sort.
+        const auto slotOf = [this] (const Head& head)
+        { return 2 * (head.atOrAbove - sliceStart) + (head.onLattice ? 1 : 0); };
+        groupStarts.assign (2 * n + 1, 0);
         for (const auto& head : inSlice)
-            ++groupStarts[head.atOrAbove - sliceStart + 1];
+            ++groupStarts[slotOf (head) + 1];
         std::partial_sum (groupStarts.begin(), groupStarts.end(), groupStarts.begin());
         groupHits.resize (inSlice.size());
         fill.assign (groupStarts.begin(), groupStarts.end() - 1);
         for (const auto& head : inSlice)
-            groupHits[fill[head.atOrAbove - sliceStart]++] = head.hit;
+            groupHits[fill[slotOf (head)]++] = head.hit;
         return true;
     }
 
@@ -594,7 +603,7 @@ private:
     std::vector<Head> inSlice, waiting;
     std::vector<std::uint32_t> groupStarts, fill, groupHits;
     Tempo current {};
-    std::vector<std::uint32_t> previousGroup, currentGroup;
+    std::vector<std::uint32_t> currentGroup, currentOnLattice, previousOnLattice;
 };
 
 } // namespace brevicue::tempo_search
