@@ -2,8 +2,10 @@
 
 namespace brevicue::tempo_search
 {
-bool breakpointsFitInSixtyFourBits (const Prepared& prepared, const Tempo& low, const Tempo& high)
+bool breakpointsFitInSixtyFourBits (const Prepared& prepared, const TempoRange& range)
 {
+    const auto& low = range.low;
+    const auto& high = range.high;
     try
     {
         Int128 longest = 0, gridSpan = 0;
@@ -71,8 +73,7 @@ std::vector<Tempo> exactExtremes (const Prepared& prepared, const TempoSearchReq
 {
     try
     {
-        const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
-        const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
+        const auto [low, high] = tempoRangeOf (prepared, request);
         auto largestN = std::max (low.n, high.n);
         for (const auto& hit : prepared.hits)
             if (hit.counted)

@@ -16,7 +16,7 @@ namespace brevicue::tempo_search
 {
 /** Whether the walk over the breakpoints keeps every product below 2^62 in 64 bits: hit spans
     times M, grid points (at most a span's worth past the highest reached) times N and the spans. */
-bool breakpointsFitInSixtyFourBits (const Prepared& prepared, const Tempo& low, const Tempo& high);
+bool breakpointsFitInSixtyFourBits (const Prepared& prepared, const TempoRange& range);
 
 /** The kinds of breakpoint a counted hit has at each grid point: the point over the hit's time
     (where its error changes sign), over the latest and the earliest time it may be caught (where
@@ -35,26 +35,46 @@ std::vector<BreakpointKind> breakpointKindsOf (const PreparedHit& hit);
 
 Int128 breakpointMeasureOf (BreakpointKind kind, const PreparedHit& hit);
 
-/** One counted hit's grid points from the one below the lowest tempo's earliest catch to the first
-    past the highest tempo's latest one, with the breakpoints of each. */
+/** One kind of one counted hit's breakpoints, in ascending order: walked over the hit's grid
+    points from the one below the lowest tempo's earliest catch to the first past the highest
+    tempo's latest one. */
 template <typename Int>
-class HitBreakpointWalk
+class BreakpointSeries
 {
 public:
-    HitBreakpointWalk (const GridUnits<Int>& grid, const PreparedHit& hit, const TempoUnits<Int>& low,
-                       const TempoUnits<Int>& high)
-        : d (static_cast<Int> (hit.d))
-        , tol (static_cast<Int> (hit.tol))
+    BreakpointSeries (const GridUnits<Int>& grid, const PreparedHit& preparedHit, std::uint32_t countedRank,
+                      BreakpointKind seriesKind, const TempoUnits<Int>& low, const TempoUnits<Int>& high)
+        : kind (seriesKind)
+        , d (static_cast<Int> (preparedHit.d))
+        , tol (static_cast<Int> (preparedHit.tol))
         , highN (high.n)
         , limit (mulOf (d + tol, high.m))
         , walker (grid, d)
+        , measure (breakpointMeasureOf (seriesKind, preparedHit))
+        , hit (countedRank)
     {
         walker.place (low, d > tol ? d - tol : d);
         walker.stepBack();
     }
 
-    /** The position of the current point's breakpoint of this kind, if it has one. */
-    bool positionOf (BreakpointKind kind, Int128& position) const
+    /** Moves to the next breakpoint; false once the series is over. */
+    bool advance()
+    {
+        while (! finished)
+        {
+            const bool found = positionAtCurrentPoint();
+            finished = mulOf (walker.current, highN) > limit;
+            if (! finished)
+                walker.step();
+            if (found)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    /** Sets the position of the current grid point's breakpoint of this kind, if it has one. */
+    bool positionAtCurrentPoint()
     {
         const auto point = walker.current, next = walker.next;
         if (kind == BreakpointKind::midpoint)
@@ -67,50 +87,9 @@ public:
         return point > 0;
     }
 
-    /** Moves to the next grid point; false once the current one was the last. */
-    bool stepOn()
-    {
-        if (mulOf (walker.current, highN) > limit)
-            return false;
-        walker.step();
-        return true;
-    }
-
-private:
+    BreakpointKind kind;
     Int d, tol, highN, limit;
     BasicGridWalker<Int> walker;
-};
-
-/** One kind of one counted hit's breakpoints, in ascending order. */
-template <typename Int>
-class BreakpointSeries
-{
-public:
-    BreakpointSeries (const GridUnits<Int>& grid, const PreparedHit& preparedHit, std::uint32_t countedRank,
-                      BreakpointKind seriesKind, const TempoUnits<Int>& low, const TempoUnits<Int>& high)
-        : walk (grid, preparedHit, low, high)
-        , kind (seriesKind)
-        , measure (breakpointMeasureOf (seriesKind, preparedHit))
-        , hit (countedRank)
-    {
-    }
-
-    /** Moves to the next breakpoint; false once the series is over. */
-    bool advance()
-    {
-        while (! finished)
-        {
-            const bool found = walk.positionOf (kind, position);
-            finished = ! walk.stepOn();
-            if (found)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    HitBreakpointWalk<Int> walk;
-    BreakpointKind kind;
     bool finished = false;
 
 public:
@@ -118,6 +97,28 @@ public:
     const Int128 measure;
     const std::uint32_t hit;
 };
+
+/** Every breakpoint series of the counted hits over the tempo range, ranked among the counted
+    hits; they walk `grids`, which must outlive them. */
+template <typename Int>
+std::vector<BreakpointSeries<Int>> breakpointSeriesOf (const std::vector<GridUnits<Int>>& grids,
+                                                       const Prepared& prepared, const TempoRange& range)
+{
+    const TempoUnits<Int> low { static_cast<Int> (range.low.m), static_cast<Int> (range.low.n) };
+    const TempoUnits<Int> high { static_cast<Int> (range.high.m), static_cast<Int> (range.high.n) };
+    std::vector<BreakpointSeries<Int>> series;
+    series.reserve (4 * prepared.hits.size());
+    std::uint32_t rank = 0;
+    for (const auto& hit : prepared.hits)
+    {
+        if (! hit.counted)
+            continue;
+        for (const auto kind : breakpointKindsOf (hit))
+            series.emplace_back (grids[hit.grid], hit, rank, kind, low, high);
+        ++rank;
+    }
+    return series;
+}
 
 /** About how many grid points the counted hits pass over in the tempo range: the apexes. */
 double estimatedApexes (const Prepared& prepared, const TempoSearchRequest& request);
@@ -174,23 +175,11 @@ public:
     ExactCandidateStream (const Prepared& prepared, const TempoSearchRequest& request,
                           size_t expectedBreakpoints, size_t breakpointsPerSlice)
         : grids (gridsIn<Int> (prepared))
+        , series (breakpointSeriesOf (grids, prepared, tempoRangeOf (prepared, request)))
     {
-        const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
-        const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
-        lowest = exactBreakpointOf (low.m, low.n);
-        highest = exactBreakpointOf (high.m, high.n);
-        const TempoUnits<Int> lowUnits { static_cast<Int> (low.m), static_cast<Int> (low.n) };
-        const TempoUnits<Int> highUnits { static_cast<Int> (high.m), static_cast<Int> (high.n) };
-        series.reserve (4 * prepared.hits.size());
-        std::uint32_t rank = 0;
-        for (const auto& hit : prepared.hits)
-        {
-            if (! hit.counted)
-                continue;
-            for (const auto kind : breakpointKindsOf (hit))
-                series.emplace_back (grids[hit.grid], hit, rank, kind, lowUnits, highUnits);
-            ++rank;
-        }
+        const auto range = tempoRangeOf (prepared, request);
+        lowest = exactBreakpointOf (range.low.m, range.low.n);
+        highest = exactBreakpointOf (range.high.m, range.high.n);
         heads.resize (series.size());
         for (std::uint32_t s = 0; s < series.size(); ++s)
             if (advanceWithinRange (s))
@@ -404,6 +393,7 @@ public:
     LatticeCandidateStream (const Prepared& prepared, const TempoSearchRequest& request,
                             bool everyLatticeTempo, size_t expectedBreakpoints, size_t breakpointsPerSlice)
         : grids (gridsIn<Int> (prepared))
+        , series (breakpointSeriesOf (grids, prepared, tempoRangeOf (prepared, request)))
         , markEvery (everyLatticeTempo)
     {
         const auto bounds = latticeBounds (prepared, request);
@@ -417,20 +407,6 @@ public:
                                    prepared.step.denominator());
         scaleDown = checkedMultiply (checkedMultiply (prepared.l, prepared.rd), prepared.step.numerator());
 
-        const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
-        const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
-        const TempoUnits<Int> lowUnits { static_cast<Int> (low.m), static_cast<Int> (low.n) };
-        const TempoUnits<Int> highUnits { static_cast<Int> (high.m), static_cast<Int> (high.n) };
-        series.reserve (4 * prepared.hits.size());
-        std::uint32_t rank = 0;
-        for (const auto& hit : prepared.hits)
-        {
-            if (! hit.counted)
-                continue;
-            for (const auto kind : breakpointKindsOf (hit))
-                series.emplace_back (grids[hit.grid], hit, rank, kind, lowUnits, highUnits);
-            ++rank;
-        }
         heads.resize (series.size());
         for (std::uint32_t s = 0; s < series.size(); ++s)
             if (advanceWithinLattice (s))

@@ -915,10 +915,8 @@ void rankLatticeCandidates (const TempoSearchRequest& request, const Prepared& p
             rankAndKeep (request, prepared, tempos, tallies, result);
         return;
     }
-    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
-    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
     const auto expected = static_cast<size_t> (expectedBreakpoints) + 2;
-    if (breakpointsFitInSixtyFourBits (prepared, low, high))
+    if (breakpointsFitInSixtyFourBits (prepared, tempoRangeOf (prepared, request)))
         rankLatticeCandidatesIn<std::int64_t> (request, prepared, settings, wholeLattice, expected, stop,
                                                result);
     else
@@ -931,11 +929,12 @@ void rankExactCandidatesIn (const TempoSearchRequest& request, const Prepared& p
 {
     // Each apex brings two edges and at most one midpoint.
     const auto expected = static_cast<size_t> (4.0 * estimatedApexes (prepared, request)) + 2;
+    const auto extremes = exactExtremes (prepared, request);
     rankContenders (request, prepared, settings, stop, result,
                     [&] (size_t keep)
                     {
                         return tallyAtBreakpoints (
-                            prepared, exactExtremes (prepared, request),
+                            prepared, extremes,
                             [&] {
                                 return ExactCandidateStream<Int> (prepared, request, expected,
                                                                   settings.breakpointsPerSlice);
@@ -947,9 +946,7 @@ void rankExactCandidatesIn (const TempoSearchRequest& request, const Prepared& p
 void rankExactCandidates (const TempoSearchRequest& request, const Prepared& prepared,
                           const SearchSettings& settings, StopPoll& stop, TempoSearchResult& result)
 {
-    const auto low = prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator());
-    const auto high = prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator());
-    if (breakpointsFitInSixtyFourBits (prepared, low, high))
+    if (breakpointsFitInSixtyFourBits (prepared, tempoRangeOf (prepared, request)))
         rankExactCandidatesIn<std::int64_t> (request, prepared, settings, stop, result);
     else
         rankExactCandidatesIn<Int128> (request, prepared, settings, stop, result);

@@ -280,4 +280,16 @@ inline Tempo latticeTempo (const Prepared& prepared, Int128 k)
     return prepared.tempo (checkedMultiply (k, prepared.step.numerator()), prepared.step.denominator());
 }
 
+/** The tempo range's ends in the M / N scale. */
+struct TempoRange
+{
+    Tempo low, high;
+};
+
+inline TempoRange tempoRangeOf (const Prepared& prepared, const TempoSearchRequest& request)
+{
+    return { prepared.tempo (request.minBpm.numerator(), request.minBpm.denominator()),
+             prepared.tempo (request.maxBpm.numerator(), request.maxBpm.denominator()) };
+}
+
 } // namespace brevicue::tempo_search
