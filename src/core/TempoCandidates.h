@@ -208,6 +208,13 @@ public:
 
     Tempo tempo() const { return current; }
 
+    /** The candidate in a narrower type that holds it. */
+    template <typename T>
+    TempoUnits<T> unitsIn() const
+    {
+        return { static_cast<T> (current.m), static_cast<T> (current.n) };
+    }
+
     /** The hits with a breakpoint on the previous candidate or on this one. */
     template <typename Visit>
     void forEachRecheck (Visit&& visit) const
@@ -423,29 +430,34 @@ public:
     /** Moves to the next candidate; false after the last. */
     bool next()
     {
-        std::swap (previousOnLattice, currentOnLattice);
-        for (;;)
-        {
-            while (at < sliceEnd && marked[at - sliceStart] == 0)
-                ++at;
-            if (at < sliceEnd)
-                break;
+        // The slice read below may overwrite the groups, so the one still needed is kept aside.
+        previousOnLattice.assign (onLatticeBegin, groupEnd);
+        while (markedTaken == markedInSlice.size())
             if (! readNextSlice())
                 return false;
-        }
         // Index i's group: its breakpoints inside (i - 1, i) from 2 i, those on i from 2 i + 1.
-        const auto local = at - sliceStart;
-        const auto groupStart = groupHits.begin() + groupStarts[2 * local];
-        const auto onLatticeStart = groupHits.begin() + groupStarts[2 * local + 1];
-        const auto groupEnd = groupHits.begin() + groupStarts[2 * local + 2];
-        currentGroup.assign (groupStart, groupEnd);
-        currentOnLattice.assign (onLatticeStart, groupEnd);
-        current = { firstTempo.m + static_cast<Int128> (at) * mPerStep, firstTempo.n };
-        ++at;
+        const auto local = markedInSlice[markedTaken++];
+        groupBegin = groupHits.data() + groupStarts[2 * local];
+        onLatticeBegin = groupHits.data() + groupStarts[2 * local + 1];
+        groupEnd = groupHits.data() + groupStarts[2 * local + 2];
+        currentIndex = sliceStart + local;
         return true;
     }
 
-    Tempo tempo() const { return current; }
+    Tempo tempo() const
+    {
+        return { firstTempo.m + static_cast<Int128> (currentIndex) * mPerStep, firstTempo.n };
+    }
+
+    /** The candidate in a narrower type that holds the range's highest M. Worked out in that type
+        rather than cut down from tempo(): a 128-bit value built in halves and read whole right
+        after stalls the read, on every candidate. */
+    template <typename T>
+    TempoUnits<T> unitsIn() const
+    {
+        return { static_cast<T> (firstTempo.m) + static_cast<T> (currentIndex) * static_cast<T> (mPerStep),
+                 static_cast<T> (firstTempo.n) };
+    }
 
     /** The hits with a breakpoint above the previous candidate and at or below this one, and those
         with one on the previous candidate: a hit's state at a breakpoint can differ from its state
@@ -456,8 +468,8 @@ public:
     {
         for (const auto hit : previousOnLattice)
             visit (hit);
-        for (const auto hit : currentGroup)
-            visit (hit);
+        for (auto hit = groupBegin; hit != groupEnd; ++hit)
+            visit (*hit);
     }
 
 private:
@@ -499,7 +511,6 @@ private:
             return false;
         sliceStart = sliceEnd;
         sliceEnd = std::min (size, sliceStart + width);
-        at = sliceStart;
         const auto n = sliceEnd - sliceStart;
         marked.assign (n, markEvery ? 1 : 0);
         if (sliceStart == 0 || markFirstOfNext)
@@ -548,6 +559,7 @@ private:
         for (const auto& head : waiting)
             if (head.atOrAbove > 0 && head.atOrAbove - 1 >= sliceStart)
                 marked[head.atOrAbove - 1 - sliceStart] = 1;
+        listMarked();
 
         // Grouped by index, those inside the interval below it before those on it, with a
         // counting sort.
@@ -564,6 +576,21 @@ private:
         return true;
     }
 
+    /** The marked indices of the slice in order, gathered without a branch on each mark: the
+        marks fall in no pattern a branch predictor could learn. */
+    void listMarked()
+    {
+        markedInSlice.resize (marked.size());
+        std::uint32_t count = 0;
+        for (std::uint32_t i = 0; i < marked.size(); ++i)
+        {
+            markedInSlice[count] = i;
+            count += marked[i];
+        }
+        markedInSlice.resize (count);
+        markedTaken = 0;
+    }
+
     std::vector<GridUnits<Int>> grids; // the series refer to these
     std::vector<BreakpointSeries<Int>> series;
     std::vector<Head> heads;
@@ -573,13 +600,17 @@ private:
     Tempo firstTempo {};
     size_t size = 0, width = 1;
 
-    size_t sliceStart = 0, sliceEnd = 0, at = 0;
+    size_t sliceStart = 0, sliceEnd = 0;
     std::vector<std::uint8_t> marked;
+    std::vector<std::uint32_t> markedInSlice;
+    size_t markedTaken = 0;
     bool markFirstOfNext = false;
     std::vector<Head> inSlice, waiting;
     std::vector<std::uint32_t> groupStarts, fill, groupHits;
-    Tempo current {};
-    std::vector<std::uint32_t> currentGroup, currentOnLattice, previousOnLattice;
+    size_t currentIndex = 0;
+    // The current candidate's group in groupHits: those inside the interval below it, then those on it.
+    const std::uint32_t *groupBegin = nullptr, *onLatticeBegin = nullptr, *groupEnd = nullptr;
+    std::vector<std::uint32_t> previousOnLattice;
 };
 
 } // namespace brevicue::tempo_search

@@ -237,10 +237,16 @@ struct RunningTally
         hashB -= terms.second;
     }
 
-    Tally at (const Tempo& tempo) const
+    template <typename Int>
+    Int128 scoreAt (const TempoUnits<Int>& tempo) const
+    {
+        return checkedAdd (productOf (signedHits, tempo.m), -productOf (signedPoints, tempo.n));
+    }
+
+    Tally withScore (Int128 score) const
     {
         Tally tally;
-        tally.score = checkedAdd (productOf (signedHits, tempo.m), -productOf (signedPoints, tempo.n));
+        tally.score = score;
         tally.weight = weight;
         tally.hashA = hashA;
         tally.hashB = hashB;
@@ -297,8 +303,14 @@ public:
         : plenty (plentyOfContenders)
         , compactAt (2 * plentyOfContenders)
     {
-        if (plenty == 0)
-            pool.reserve (expected);
+        pool.reserve (plenty == 0 ? expected : compactAt);
+    }
+
+    /** Whether a contender with these catches could still be kept: not once the cutoff has more. */
+    bool mayTake (std::int64_t weight, int caught) const
+    {
+        return ! cutoff || weight > cutoff->tally.weight ||
+               (weight == cutoff->tally.weight && caught >= cutoff->tally.caught);
     }
 
     void offer (const Contender& contender)
@@ -343,7 +355,9 @@ private:
 /** The best tempo of a run of consecutive candidates that land the same hits on the same points.
     Such tempos share their weighted catches, catches and signature, so the ranking would take the
     run's smallest weighted error (the earliest tempo among equals) and pass over the rest as a
-    signature already seen: only that one needs to reach it. */
+    signature already seen: only that one needs to reach it. A run whose catches the pool can no
+    longer take is not scored at all. */
+template <typename Int>
 class RunBest
 {
 public:
@@ -353,47 +367,54 @@ public:
     {
     }
 
-    void startRun (const Tempo& tempo, const Tally& tally)
+    void startRun (const TempoUnits<Int>& tempo, const RunningTally& sums)
     {
         flush();
-        set (tempo, tally);
+        active = sums.weight > 0 && sums.caught >= minHits && contenders.mayTake (sums.weight, sums.caught);
+        if (active)
+            set (tempo, sums, sums.scoreAt (tempo));
     }
 
-    void offer (const Tempo& tempo, const Tally& tally)
+    /** Whether the run's tempos still need offering. */
+    bool wanted() const { return active; }
+
+    void offer (const TempoUnits<Int>& tempo, const RunningTally& sums)
     {
+        if (! active)
+            return;
         constexpr double margin = 1.0e-9;
-        const auto error = approximately (tally.score, tempo.m);
+        const auto score = sums.scoreAt (tempo);
+        const auto error = approximately (score, tempo.m);
         if (std::abs (error - bestError) > margin * std::max (error, bestError))
         {
             if (error < bestError)
-                set (tempo, tally);
+                set (tempo, sums, score);
         }
-        else if (compareRatios (tally.score, tempo.m, best.score, bestTempo.m) < 0)
+        else if (compareRatios (score, tempo.m, best.score, bestTempo.m) < 0)
         {
-            set (tempo, tally);
+            set (tempo, sums, score);
         }
     }
 
     void flush()
     {
-        if (active && best.weight > 0 && best.caught >= minHits)
-            contenders.offer ({ bestTempo, best, bestError });
+        if (active)
+            contenders.offer ({ Tempo { bestTempo.m, bestTempo.n }, best, bestError });
         active = false;
     }
 
 private:
-    void set (const Tempo& tempo, const Tally& tally)
+    void set (const TempoUnits<Int>& tempo, const RunningTally& sums, Int128 score)
     {
         bestTempo = tempo;
-        best = tally;
-        bestError = approximately (tally.score, tempo.m);
-        active = true;
+        best = sums.withScore (score);
+        bestError = approximately (score, tempo.m);
     }
 
     int minHits;
     ContenderPool& contenders;
     bool active = false;
-    Tempo bestTempo {};
+    TempoUnits<Int> bestTempo {};
     Tally best;
     double bestError = 0;
 };
@@ -409,9 +430,6 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, CandidateCursor& cand
     ContenderPool contenders (plenty, expectedCandidates / 2 + 16);
 
     const auto grids = gridsIn<Int> (prepared);
-    const auto unitsOf = [] (const Tempo& tempo) -> TempoUnits<Int> {
-        return { static_cast<Int> (tempo.m), static_cast<Int> (tempo.n) };
-    };
 
     struct HitState
     {
@@ -436,7 +454,7 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, CandidateCursor& cand
 
     RunningTally running;
     bool landingsMoved = false, sumsChanged = false;
-    const auto recheck = [&] (size_t h, const TempoUnits<Int>& units)
+    const auto recheck = [&] (size_t h, TempoUnits<Int> units)
     {
         auto& state = hits[h];
         walkers[h].follow (units);
@@ -463,16 +481,15 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, CandidateCursor& cand
     // in N / M, which falls as the tempo rises: the smallest lies at the first or the last candidate
     // of such a stretch (at the first where all are equal), so the candidates in between need no
     // score. The last one seen is held back until the stretch ends.
-    RunBest runBest (minHits, contenders);
-    std::optional<Tempo> heldBack;
+    RunBest<Int> runBest (minHits, contenders);
+    std::optional<TempoUnits<Int>> heldBack;
     RunningTally sumsOfHeldBack;
     size_t evaluated = 0;
     while (candidates.next())
     {
-        const auto tempo = candidates.tempo();
-        const auto units = unitsOf (tempo);
+        const auto units = candidates.template unitsIn<Int>();
         landingsMoved = sumsChanged = false;
-        if (heldBack)
+        if (heldBack && runBest.wanted())
             sumsOfHeldBack = running;
         if (evaluated == 0)
         {
@@ -488,23 +505,23 @@ Contenders tallyAtBreakpointsIn (const Prepared& prepared, CandidateCursor& cand
         }
         if (evaluated++ > 0 && ! sumsChanged)
         {
-            heldBack = tempo;
+            heldBack = units;
         }
         else
         {
             if (heldBack)
-                runBest.offer (*heldBack, sumsOfHeldBack.at (*heldBack));
+                runBest.offer (*heldBack, sumsOfHeldBack);
             heldBack.reset();
             if (evaluated == 1 || landingsMoved)
-                runBest.startRun (tempo, running.at (tempo));
+                runBest.startRun (units, running);
             else
-                runBest.offer (tempo, running.at (tempo));
+                runBest.offer (units, running);
         }
         if (stop())
             break;
     }
     if (heldBack)
-        runBest.offer (*heldBack, running.at (*heldBack));
+        runBest.offer (*heldBack, running);
     runBest.flush();
     auto taken = contenders.take();
     taken.evaluated = evaluated;
