@@ -361,15 +361,13 @@ private:
     bool advanceWithinRange (std::uint32_t s)
     {
         auto& walked = series[s];
+        auto& head = heads[s]; // filled in place: a copy of it would read back what was just written
         while (walked.advance())
         {
-            const auto head = exactBreakpointOf (walked.position, walked.measure);
+            head = exactBreakpointOf (walked.position, walked.measure);
             if (compareBreakpoints (head, lowest) < 0)
                 continue;
-            if (compareBreakpoints (head, highest) > 0)
-                return false; // a series only rises
-            heads[s] = head;
-            return true;
+            return compareBreakpoints (head, highest) <= 0; // a series only rises
         }
         return false;
     }
