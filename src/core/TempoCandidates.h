@@ -148,14 +148,22 @@ inline ExactBreakpoint exactBreakpointOf (Int128 position, Int128 measure)
     return { position, measure, approximately (position, measure) };
 }
 
-/** Exact order of two breakpoints; the doubles (a few units in the last place off) decide where
-    they are far apart. */
+/** How far apart, relatively, the doubles of two breakpoints must be to order them: they are a
+    few units in the last place off. */
+constexpr double breakpointDoubleMargin = 1.0e-12;
+
+/** Whether a breakpoint with double `a` lies above one with double `b` by the doubles alone. */
+inline bool clearlyAbove (double a, double b)
+{
+    return a > b * (1.0 + breakpointDoubleMargin);
+}
+
+/** Exact order of two breakpoints; the doubles decide where they are far apart. */
 inline int compareBreakpoints (const ExactBreakpoint& a, const ExactBreakpoint& b)
 {
-    constexpr double margin = 1.0e-12;
-    if (a.ratio < b.ratio * (1.0 - margin))
+    if (a.ratio < b.ratio * (1.0 - breakpointDoubleMargin))
         return -1;
-    if (a.ratio > b.ratio * (1.0 + margin))
+    if (clearlyAbove (a.ratio, b.ratio))
         return 1;
     return compareRatios (a.position, a.measure, b.position, b.measure);
 }
@@ -199,10 +207,9 @@ public:
         current = { candidate.position, candidate.measure };
         do
         {
-            if (inOrder (position).hit != noHit)
-                currentGroup.push_back (inOrder (position).hit);
-        } while (++position < slice.size() &&
-                 compareBreakpoints (inOrder (position).breakpoint, candidate) == 0);
+            if (keys[position].hit != noHit)
+                currentGroup.push_back (keys[position].hit);
+        } while (++position < keys.size() && equalsCandidate (keys[position], candidate));
         return true;
     }
 
@@ -234,11 +241,20 @@ private:
         std::uint32_t hit;
     };
 
+    /** A breakpoint's place in the slice's order, with what most steps of the walk need of it. */
     struct Key
     {
         double ratio;
-        std::uint32_t index;
+        std::uint32_t index, hit;
     };
+
+    /** Whether the breakpoint at `key`, which is not below `candidate`, equals it; the double rules
+        out most without a look at the breakpoint itself, as compareBreakpoints would. */
+    bool equalsCandidate (const Key& key, const ExactBreakpoint& candidate) const
+    {
+        return ! clearlyAbove (key.ratio, candidate.ratio) &&
+               compareBreakpoints (slice[key.index].breakpoint, candidate) == 0;
+    }
 
     /** Slices of about a few thousand breakpoints each, where the doubles of the breakpoints are
         exact quotients of exact integers: equal breakpoints then have equal doubles and a smaller
@@ -295,13 +311,12 @@ private:
     void sortSlice()
     {
         sortKeysByDouble();
-        constexpr double margin = 1.0e-12;
         const auto exactlyBefore = [this] (const Key& a, const Key& b)
         { return compareBreakpoints (slice[a.index].breakpoint, slice[b.index].breakpoint) < 0; };
         for (size_t runStart = 0; runStart < keys.size();)
         {
             auto runEnd = runStart + 1;
-            while (runEnd < keys.size() && keys[runEnd].ratio <= keys[runEnd - 1].ratio * (1.0 + margin))
+            while (runEnd < keys.size() && ! clearlyAbove (keys[runEnd].ratio, keys[runEnd - 1].ratio))
                 ++runEnd;
             if (runEnd - runStart > 1)
                 std::sort (keys.begin() + static_cast<std::ptrdiff_t> (runStart),
@@ -330,7 +345,7 @@ private:
         if (n < 2 || ! std::isfinite (scale))
         {
             for (std::uint32_t i = 0; i < n; ++i)
-                keys[i] = { slice[i].breakpoint.ratio, i };
+                keys[i] = { slice[i].breakpoint.ratio, i, slice[i].hit };
             std::sort (keys.begin(), keys.end(), byDouble);
             return;
         }
@@ -345,7 +360,7 @@ private:
         for (std::uint32_t i = 0; i < n; ++i)
         {
             const auto ratio = slice[i].breakpoint.ratio;
-            keys[bucketEnds[bucketOf (ratio)]++] = { ratio, i };
+            keys[bucketEnds[bucketOf (ratio)]++] = { ratio, i, slice[i].hit };
         }
         if (crowded > 32)
         {
