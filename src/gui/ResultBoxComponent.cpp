@@ -110,6 +110,68 @@ getStrategySectionAreas (int width, int height, const std::vector<CalculationRes
     return areas;
 }
 
+namespace
+{
+// Room around a changed part for what its glyphs may draw past their row.
+constexpr int changedAreaMargin = 3;
+
+juce::Rectangle<int> getHeaderArea (juce::Rectangle<int> panel)
+{
+    return getContentArea (panel).removeFromTop (headerHeight);
+}
+
+juce::Rectangle<int> getMainValueArea (juce::Rectangle<int> panel)
+{
+    return getContentArea (panel).withTrimmedTop (headerHeight).removeFromTop (mainValueHeight);
+}
+
+std::vector<juce::Rectangle<int>> getChangedOrdinaryAreas (int width, int height,
+                                                           const CalculationResult& before,
+                                                           const CalculationResult& after)
+{
+    std::vector<juce::Rectangle<int>> changed;
+    if (before.mainValue != after.mainValue)
+        changed.push_back (getMainValueArea (getPanelArea ({ width, height })));
+
+    const auto mostDetails = juce::jmax (before.details.size(), after.details.size());
+    const auto rows = getOrdinaryDetailRows (width, height, mostDetails);
+    for (size_t index = 0; index < rows.size(); ++index)
+        if (before.details[(int) index] != after.details[(int) index])
+            changed.push_back (rows[index]);
+    return changed;
+}
+
+std::vector<juce::Rectangle<int>> getChangedStrategyAreas (int width, int height,
+                                                           const CalculationResult& before,
+                                                           const CalculationResult& after)
+{
+    const auto areas = getStrategySectionAreas (width, height, after.sections);
+    if (areas != getStrategySectionAreas (width, height, before.sections))
+        return {};
+
+    std::vector<juce::Rectangle<int>> changed;
+    if (before.subtitle != after.subtitle)
+        changed.push_back (getHeaderArea (getPanelArea ({ width, height })));
+    for (size_t index = 0; index < areas.size(); ++index)
+        if (before.sections[index] != after.sections[index])
+            changed.push_back (areas[index]);
+    return changed;
+}
+} // namespace
+
+std::vector<juce::Rectangle<int>>
+getChangedResultAreas (int width, int height, const CalculationResult& before, const CalculationResult& after)
+{
+    if (before.isPerfectFit != after.isPerfectFit)
+        return {};
+
+    auto changed = after.isPerfectFit ? getChangedStrategyAreas (width, height, before, after)
+                                      : getChangedOrdinaryAreas (width, height, before, after);
+    for (auto& area : changed)
+        area = area.expanded (changedAreaMargin);
+    return changed;
+}
+
 int getStrategyHeadlineMaxLines (int cardWidth)
 {
     return cardWidth < 340 ? 4 : 3;
@@ -281,9 +343,15 @@ void ResultBoxComponent::setResult (CalculationResult newResult)
     if (newResult == result)
         return;
 
+    // Only the parts that changed are drawn again: the panel under them is a large translucent
+    // blend, and a key usually changes a line or two of it.
+    const auto changed = detail::getChangedResultAreas (getWidth(), getHeight(), result, newResult);
     result = std::move (newResult);
     setDescription (describeResult (result));
-    repaint();
+    if (changed.empty())
+        repaint();
+    for (const auto& area : changed)
+        repaint (area);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ResultBoxComponent::createAccessibilityHandler()

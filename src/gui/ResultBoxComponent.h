@@ -33,6 +33,13 @@ std::vector<juce::Rectangle<int>> getOrdinaryDetailRows (int width, int height, 
 std::vector<juce::Rectangle<int>>
 getStrategySectionAreas (int width, int height, const std::vector<CalculationResult::Section>& sections);
 
+/** What a box of the given size must draw again when its result changes from `before` to
+    `after`: the main value, detail rows, header or strategy cards that differ, or the whole box
+    (an empty list) where the layout itself moves. */
+std::vector<juce::Rectangle<int>> getChangedResultAreas (int width, int height,
+                                                         const CalculationResult& before,
+                                                         const CalculationResult& after);
+
 int getStrategyHeadlineMaxLines (int cardWidth);
 float getStrategyHeadlineFontHeight (int cardWidth);
 } // namespace detail

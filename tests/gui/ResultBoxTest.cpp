@@ -164,6 +164,67 @@ TEST (ResultBoxOrdinaryFace, DetailRowsFillWhatIsLeftUnderTheMainValue)
     EXPECT_TRUE (detail::getOrdinaryDetailRows (800, 100, 3).empty());
 }
 
+TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
+{
+    using Areas = std::vector<juce::Rectangle<int>>;
+    const auto withMainValue = [] (CalculationResult result, const char* value)
+    {
+        result.mainValue = value;
+        return result;
+    };
+    const auto withDetail = [] (CalculationResult result, int index, const char* text)
+    {
+        result.details.set (index, text);
+        return result;
+    };
+    const auto withSubtitle = [] (CalculationResult result, const char* text)
+    {
+        result.subtitle = text;
+        return result;
+    };
+    const auto withHeadline = [] (CalculationResult result, size_t index, const char* text)
+    {
+        result.sections[index].headline = text;
+        return result;
+    };
+    const auto fourAndFour = makePerfectFit ({ 4, 4 });
+
+    // The 800 x 250 box: content from x 48, 722 wide; header at y 20, main value 42-94, rows from
+    // 104, 22 each; every area grown by 3 for the glyphs.
+    const struct
+    {
+        const char* name;
+        CalculationResult before, after;
+        Areas expected;
+    } cases[] {
+        { "main value",
+          makeOrdinary (3),
+          withMainValue (makeOrdinary (3), "6 bars"),
+          { { 45, 39, 728, 58 } } },
+        { "second detail",
+          makeOrdinary (3),
+          withDetail (makeOrdinary (3), 1, "x"),
+          { { 45, 123, 728, 28 } } },
+        { "a detail more", makeOrdinary (2), makeOrdinary (3), { { 45, 145, 728, 28 } } },
+        { "a detail less", makeOrdinary (3), makeOrdinary (2), { { 45, 145, 728, 28 } } },
+        { "subtitle",
+          fourAndFour,
+          withSubtitle (fourAndFour, "Target 00:00:12:00"),
+          { { 45, 17, 728, 28 } } },
+        { "second card", fourAndFour, withHeadline (fourAndFour, 1, "other"), { { 412, 45, 361, 190 } } },
+        // The layout moves: everything.
+        { "ordinary to perfect fit", makeOrdinary (3), fourAndFour, {} },
+        { "a card grows", fourAndFour, makePerfectFit ({ 4, 5 }), {} },
+        { "a card more", makePerfectFit ({ 4 }), fourAndFour, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (detail::getChangedResultAreas (800, 250, c.before, c.after), c.expected);
+    }
+}
+
 TEST (ResultBoxStrategyLayout, CardAreasBelowTheHeader)
 {
     using Areas = std::vector<juce::Rectangle<int>>;
