@@ -1,6 +1,7 @@
-// The backdrop image is a copy of the drawing it stands for: the same pixels as painting directly,
+// The kept backdrop is a copy of the drawing it stands for: the same pixels as painting directly,
 // wherever the window paints (the whole of it or a clipped region, ARGB or RGB back buffer, scale 1
-// and 2), drawn again only when the size or the scale changes, and not kept where it would be too big.
+// and 2), drawn again only when the size, the scale or the layout changes, and not kept where it
+// would take too much memory or could not land on device pixels.
 
 #include "BackdropCache.h"
 #include "MainScreenBackdrop.h"
@@ -73,7 +74,7 @@ TEST_P (BackdropCacheCopy, DrawsTheSamePixelsAsPaintingDirectly)
     const auto copied =
         paintWindow (c.format, bounds, c.scale, c.clip, [&] (juce::Graphics& g) { cache.draw (g, bounds); });
 
-    ASSERT_GT (cache.getMemoryBytes(), 0u) << "the case must go through the image";
+    ASSERT_GT (cache.getMemoryBytes(), 0u) << "the case must go through the kept rectangles";
 
     const auto compared = (c.clip ? *c.clip : bounds) * (int) c.scale;
     EXPECT_EQ (countDifferentPixels (copied.getClippedImage (compared), direct.getClippedImage (compared)),
@@ -91,20 +92,21 @@ INSTANTIATE_TEST_SUITE_P (SizesScalesFormatsAndClips, BackdropCacheCopy,
                                              CopyCase { 700, 500, 2.0f, juce::Image::ARGB,
                                                         juce::Rectangle<int> (101, 37, 250, 90) }));
 
-TEST (BackdropCache, IsDrawnAgainOnlyWhenTheSizeOrTheScaleChanges)
+TEST (BackdropCache, IsDrawnAgainOnlyWhenTheSizeTheScaleOrTheLayoutChanges)
 {
     BackdropCache cache (paintScreenBackground);
-    const auto paintAt = [&cache] (juce::Rectangle<int> bounds, float scale)
+    const auto paintAt =
+        [&cache] (juce::Rectangle<int> bounds, float scale, BackdropCache::Layout layout = {})
     {
         return paintWindow (juce::Image::ARGB, bounds, scale, std::nullopt,
-                            [&] (juce::Graphics& g) { cache.draw (g, bounds); });
+                            [&] (juce::Graphics& g) { cache.draw (g, bounds, layout); });
     };
 
     paintAt ({ 900, 600 }, 1.0f);
     paintAt ({ 900, 600 }, 1.0f);
     EXPECT_EQ (cache.getRenderCount(), 1);
 
-    // A new size: the old image must not show through anywhere.
+    // A new size: the old drawing must not show through anywhere.
     const auto resized = paintAt ({ 1000, 700 }, 1.0f);
     EXPECT_EQ (cache.getRenderCount(), 2);
     EXPECT_EQ (cache.getCachedBounds(), juce::Rectangle<int> (1000, 700));
@@ -114,36 +116,66 @@ TEST (BackdropCache, IsDrawnAgainOnlyWhenTheSizeOrTheScaleChanges)
                                      });
     EXPECT_EQ (countDifferentPixels (resized, direct), 0);
 
-    // A new display scale (at a size whose image fits).
+    // A new layout, then the same one again.
+    paintAt ({ 1000, 700 }, 1.0f, { { 10, 10, 200, 100 } });
+    paintAt ({ 1000, 700 }, 1.0f, { { 10, 10, 200, 100 } });
+    EXPECT_EQ (cache.getRenderCount(), 3);
+
+    // A new display scale.
     paintAt ({ 800, 500 }, 1.0f);
     paintAt ({ 800, 500 }, 2.0f);
-    EXPECT_EQ (cache.getRenderCount(), 4);
+    EXPECT_EQ (cache.getRenderCount(), 5);
     EXPECT_EQ (cache.getCachedScale(), 2.0f);
-    EXPECT_GE (cache.getMemoryBytes(), 1600u * 1000u * 3u);
 }
 
-TEST (BackdropCache, PaintsDirectlyWhereTheImageWouldBeTooBigOrInexact)
+// The point of keeping rectangles: the main window at scale 2 would take 14 MB as an RGB image.
+TEST (BackdropCache, TakesASmallPartOfTheMemoryOfAnImage)
 {
     BackdropCache cache (paintScreenBackground);
-    const auto paintAt = [&cache] (juce::Rectangle<int> bounds, float scale)
-    {
-        return paintWindow (juce::Image::ARGB, bounds, scale, std::nullopt,
-                            [&] (juce::Graphics& g) { cache.draw (g, bounds); });
-    };
+    const juce::Rectangle<int> bounds (1280, 920);
+    const auto kept = paintWindow (juce::Image::ARGB, bounds, 2.0f, std::nullopt,
+                                   [&] (juce::Graphics& g) { cache.draw (g, bounds); });
 
-    paintAt ({ 900, 600 }, 1.0f);
-    ASSERT_GT (cache.getMemoryBytes(), 0u);
+    const auto imageBytes = std::size_t (2560) * 1840 * 3;
+    EXPECT_GT (cache.getMemoryBytes(), 0u);
+    EXPECT_LT (cache.getMemoryBytes(), imageBytes / 10);
 
-    // The main window at scale 2 would take 13 MB; a scale of 1.5 cannot be copied exactly.
-    const auto large = paintAt ({ 1280, 860 }, 2.0f);
-    EXPECT_EQ (cache.getMemoryBytes(), 0u);
-    paintAt ({ 900, 600 }, 1.5f);
-    EXPECT_EQ (cache.getMemoryBytes(), 0u);
-    EXPECT_EQ (cache.getRenderCount(), 1);
+    const auto direct = paintWindow (juce::Image::ARGB, bounds, 2.0f, std::nullopt,
+                                     [&] (juce::Graphics& g) { paintScreenBackground (g, bounds); });
+    EXPECT_EQ (countDifferentPixels (kept, direct), 0);
+}
 
-    const auto direct = paintWindow (juce::Image::ARGB, { 1280, 860 }, 2.0f, std::nullopt,
-                                     [] (juce::Graphics& g) {
-                                         paintScreenBackground (g, { 1280, 860 });
+TEST (BackdropCache, PaintsDirectlyWhereTheDrawingWouldTakeTooMuchOrBeInexact)
+{
+    // Every pixel differs from its neighbours: a rectangle per pixel, far more than may be kept.
+    const auto paintNoise = [] (juce::Graphics& g, juce::Rectangle<int> bounds)
+    { g.fillCheckerBoard (bounds.toFloat(), 1.0f, 1.0f, juce::Colours::black, juce::Colours::white); };
+
+    BackdropCache noisy (paintNoise);
+    const juce::Rectangle<int> bounds (1000, 800);
+    const auto painted = paintWindow (juce::Image::ARGB, bounds, 1.0f, std::nullopt,
+                                      [&] (juce::Graphics& g) { noisy.draw (g, bounds); });
+    EXPECT_EQ (noisy.getMemoryBytes(), 0u);
+    const auto direct = paintWindow (juce::Image::ARGB, bounds, 1.0f, std::nullopt,
+                                     [&] (juce::Graphics& g) { paintNoise (g, bounds); });
+    EXPECT_EQ (countDifferentPixels (painted, direct), 0);
+
+    // Not tried again for every paint of the same size.
+    paintWindow (juce::Image::ARGB, bounds, 1.0f, std::nullopt,
+                 [&] (juce::Graphics& g) { noisy.draw (g, bounds); });
+    EXPECT_EQ (noisy.getRenderCount(), 1);
+
+    // A scale of 1.5 cannot land on device pixels.
+    BackdropCache cache (paintScreenBackground);
+    const auto scaled = paintWindow (juce::Image::ARGB, { 900, 600 }, 1.5f, std::nullopt,
+                                     [&] (juce::Graphics& g) {
+                                         cache.draw (g, { 900, 600 });
                                      });
-    EXPECT_EQ (countDifferentPixels (large, direct), 0);
+    EXPECT_EQ (cache.getMemoryBytes(), 0u);
+    EXPECT_EQ (cache.getRenderCount(), 0);
+    const auto scaledDirect = paintWindow (juce::Image::ARGB, { 900, 600 }, 1.5f, std::nullopt,
+                                           [] (juce::Graphics& g) {
+                                               paintScreenBackground (g, { 900, 600 });
+                                           });
+    EXPECT_EQ (countDifferentPixels (scaled, scaledDirect), 0);
 }
