@@ -109,10 +109,11 @@ juce::File withCsvExtension (const juce::File& chosen)
 //==============================================================================
 MainComponent::MainComponent()
     : backdropCache (
-          [] (juce::Graphics& g, juce::Rectangle<int> bounds)
+          [this] (juce::Graphics& g, juce::Rectangle<int> bounds)
           {
               paintBackdrop (g, bounds);
               paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
+              paintResultSurface (g);
           })
     , tooltipWindow (this, 700)
     , segmentList (appState)
@@ -768,11 +769,41 @@ void MainComponent::updateResultViewportLayout()
 
     if (! layout.scrolling)
         resultViewport.setViewPosition (0, 0);
+
+    // A box that scrolls moves over the backdrop, so it draws its own surface.
+    resultBox.setSurfaceDrawnBehind (! layout.scrolling);
+}
+
+/*  Drawn as the framework draws the box itself, inside the viewport, with the same clip and origin,
+    so that the box's text lands on the same pixels as when the box drew its whole self. */
+void MainComponent::paintResultSurface (juce::Graphics& g) const
+{
+    if (! resultBox.isSurfaceDrawnBehind())
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    const auto boxArea = getLocalArea (&resultBox, resultBox.getLocalBounds());
+    if (g.reduceClipRegion (resultViewport.getBounds()) && g.reduceClipRegion (boxArea))
+    {
+        g.setOrigin (boxArea.getPosition());
+        resultBox.paintSurface (g);
+    }
+}
+
+BackdropCache::Layout MainComponent::getBackdropLayout() const
+{
+    if (! resultBox.isSurfaceDrawnBehind())
+        return {};
+
+    auto layout = resultBox.getSurfaceAreas();
+    layout.push_back (resultViewport.getBounds());
+    layout.push_back (getLocalArea (&resultBox, resultBox.getLocalBounds()));
+    return layout;
 }
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    backdropCache.draw (g, getLocalBounds());
+    backdropCache.draw (g, getLocalBounds(), getBackdropLayout());
 }
 
 } // namespace brevicue

@@ -96,6 +96,8 @@ private:
 
     void fitHeaderFonts();
     void updateResultViewportLayout();
+    void paintResultSurface (juce::Graphics& g) const;
+    BackdropCache::Layout getBackdropLayout() const;
 
     bool isRefreshing = false;
     AppState appState;

@@ -234,13 +234,16 @@ void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rec
         g.drawFittedText (result.details[(int) index], rows[index], juce::Justification::centredLeft, 1);
 }
 
+void drawStrategyCard (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    theme::drawPanel (g, area.toFloat(), theme::cardElevated.withAlpha (0.94f), theme::card.withAlpha (0.92f),
+                      theme::borderSoft.withAlpha (0.72f), 11.0f, 1.0f);
+}
+
 void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area,
                           const CalculationResult::Section& section)
 {
     const int width = area.getWidth();
-    theme::drawPanel (g, area.toFloat(), theme::cardElevated.withAlpha (0.94f), theme::card.withAlpha (0.92f),
-                      theme::borderSoft.withAlpha (0.72f), 11.0f, 1.0f);
-
     auto inner = area.reduced (15, 12);
 
     g.setColour (theme::textDim.brighter (0.12f));
@@ -385,11 +388,40 @@ int ResultBoxComponent::getPreferredHeightForWidth (int width) const
     return estimateTop + tallest + estimateBottom;
 }
 
+std::vector<juce::Rectangle<int>> ResultBoxComponent::getSurfaceAreas() const
+{
+    std::vector<juce::Rectangle<int>> areas { getPanelArea (getLocalBounds()) };
+    if (result.isPerfectFit)
+    {
+        const auto cards = detail::getStrategySectionAreas (getWidth(), getHeight(), result.sections);
+        areas.insert (areas.end(), cards.begin(), cards.end());
+    }
+    return areas;
+}
+
+void ResultBoxComponent::paintSurface (juce::Graphics& g) const
+{
+    const auto areas = getSurfaceAreas();
+    drawSurface (g, areas.front());
+    std::for_each (std::next (areas.begin()), areas.end(),
+                   [&g] (juce::Rectangle<int> card) { drawStrategyCard (g, card); });
+}
+
+void ResultBoxComponent::setSurfaceDrawnBehind (bool drawnBehind)
+{
+    if (surfaceDrawnBehind == drawnBehind)
+        return;
+
+    surfaceDrawnBehind = drawnBehind;
+    repaint();
+}
+
 void ResultBoxComponent::paint (juce::Graphics& g)
 {
-    const auto panel = getPanelArea (getLocalBounds());
-    drawSurface (g, panel);
+    if (! surfaceDrawnBehind)
+        paintSurface (g);
 
+    const auto panel = getPanelArea (getLocalBounds());
     auto content = getContentArea (panel);
     const auto header = content.removeFromTop (headerHeight);
 

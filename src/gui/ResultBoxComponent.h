@@ -58,12 +58,26 @@ public:
 
     int getPreferredHeightForWidth (int width) const;
 
+    /** Draws the box's surface: its panel and, for Perfect Fit, the strategy cards' panels,
+        everything it draws that a new result with the same layout leaves as it was. */
+    void paintSurface (juce::Graphics& g) const;
+
+    /** Where the surface's panels are in the box, the panel first: the surface depends on nothing
+        else. */
+    std::vector<juce::Rectangle<int>> getSurfaceAreas() const;
+
+    /** When the parent draws the surface behind the box (kept with the screen's backdrop, so that
+        a changed line does not blend the translucent panels again), the box draws only its text. */
+    void setSurfaceDrawnBehind (bool drawnBehind);
+    bool isSurfaceDrawnBehind() const noexcept { return surfaceDrawnBehind; }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     CalculationResult result;
+    bool surfaceDrawnBehind = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResultBoxComponent)
 };

@@ -3,6 +3,7 @@
 
 #include "MainScreenBackdrop.h"
 #include "MainComponent.h"
+#include "MainComponentTestAccess.h"
 #include "MainScreenLayout.h"
 #include "Theme.h"
 
@@ -81,6 +82,9 @@ TEST_P (MainScreenBackdrop, PaintsTheSamePixelsAsTheLayeredGradients)
     const auto param = GetParam();
     brevicue::MainComponent component;
     component.setSize (param.width, param.height);
+    // The result box's surface is kept with the backdrop too; the whole-screen pixel tests hold it
+    // to the box's own drawing. Here: the backdrop and the panels alone.
+    brevicue::MainComponentTestAccess (component).resultBox().setSurfaceDrawnBehind (false);
 
     const auto imageWidth = juce::roundToInt (static_cast<float> (param.width) * param.scale);
     const auto imageHeight = juce::roundToInt (static_cast<float> (param.height) * param.scale);

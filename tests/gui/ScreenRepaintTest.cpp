@@ -1,7 +1,8 @@
 // The main screen repaints only what a change touched. After each change the window paints just
 // the regions that were invalidated over what it showed before; the result must be exactly a fresh
-// paint of the whole window (a region that changed but was not invalidated stays stale and fails),
-// at display scale 1 and 2. A keystroke must not invalidate the parts of the screen it leaves alone.
+// paint of the whole window drawn from scratch (a region that changed but was not invalidated, or a
+// kept backdrop that was not drawn again, stays stale and fails), at display scale 1 and 2. A
+// keystroke must not invalidate the parts of the screen it leaves alone.
 
 #include "MainComponentTestAccess.h"
 #include "RepaintRecorder.h"
@@ -145,6 +146,9 @@ TEST_P (ScreenRepaint, InvalidatedRegionsBringTheWindowUpToDate)
 
     window.paintInvalidRegion();
 
+    // From scratch, kept backdrop included: a backdrop kept past a change of what it shows would
+    // otherwise show in both pictures alike.
+    access.releaseBackdrop();
     const auto fresh = window.paintFreshScreen();
     // The software renderer may blend the pixels along a clip rectangle's edge one or two levels
     // apart from an unclipped paint; stale content differs by far more.

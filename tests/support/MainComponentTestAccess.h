@@ -71,6 +71,8 @@ struct MainComponentTestAccess
     SegmentListComponent& segmentList() { return component.segmentList; }
     juce::Viewport& resultViewport() { return component.resultViewport; }
     ResultBoxComponent& resultBox() { return component.resultBox; }
+    /** Lets the screen's kept backdrop go, so that the next paint draws it from scratch. */
+    void releaseBackdrop() { component.backdropCache.release(); }
     KeyboardFocusOutline& keyboardFocusOutline() { return component.keyboardFocusOutline; }
 
     /** Every child that the layout places, by its member name. */
