@@ -123,6 +123,31 @@ std::vector<BreakpointSeries<Int>> breakpointSeriesOf (const std::vector<GridUni
 /** About how many grid points the counted hits pass over in the tempo range: the apexes. */
 double estimatedApexes (const Prepared& prepared, const TempoSearchRequest& request);
 
+/** Takes from each open series its breakpoints while `belowBound` holds for its head: `take`
+    hands the head on and `advance` moves to the next, false when the series has no more, which
+    drops it from `open`. */
+template <typename BelowBound, typename Take, typename Advance>
+void drainOpenSeries (std::vector<std::uint32_t>& open, BelowBound belowBound, Take take, Advance advance)
+{
+    for (size_t i = 0; i < open.size();)
+    {
+        const auto s = open[i];
+        bool more = true;
+        while (more && belowBound (s))
+        {
+            take (s);
+            more = advance (s);
+        }
+        if (more)
+            ++i;
+        else
+        {
+            open[i] = open.back();
+            open.pop_back();
+        }
+    }
+}
+
 /** Floor of a / b (b > 0) and whether b divides a, in 64 bits where both fit. */
 inline std::pair<Int128, bool> floorAndExactness (Int128 a, Int128 b)
 {
@@ -284,23 +309,12 @@ private:
             // The range's ends go by the same rule as the breakpoints, so that each joins its equals.
             for (; endsTaken < 2 && (last || (endsTaken == 0 ? lowest : highest).ratio < bound); ++endsTaken)
                 slice.push_back ({ endsTaken == 0 ? lowest : highest, noHit });
-            for (size_t i = 0; i < open.size();)
-            {
-                const auto s = open[i];
-                bool more = true;
-                while (more && (last || heads[s].ratio < bound))
-                {
+            drainOpenSeries (
+                open, [&] (std::uint32_t s) { return last || heads[s].ratio < bound; },
+                [&] (std::uint32_t s) {
                     slice.push_back ({ heads[s], series[s].hit });
-                    more = advanceWithinRange (s);
-                }
-                if (more)
-                    ++i;
-                else
-                {
-                    open[i] = open.back();
-                    open.pop_back();
-                }
-            }
+                },
+                [this] (std::uint32_t s) { return advanceWithinRange (s); });
             sortSlice();
         }
         return ! slice.empty();
@@ -534,23 +548,11 @@ private:
 
         inSlice.swap (waiting);
         waiting.clear();
-        for (size_t i = 0; i < open.size();)
-        {
-            const auto s = open[i];
-            bool more = true;
-            while (more && heads[s].atOrAbove <= sliceEnd)
-            {
-                (heads[s].atOrAbove < sliceEnd ? inSlice : waiting).push_back (heads[s]);
-                more = advanceWithinLattice (s);
-            }
-            if (more)
-                ++i;
-            else
-            {
-                open[i] = open.back();
-                open.pop_back();
-            }
-        }
+        drainOpenSeries (
+            open, [this] (std::uint32_t s) { return heads[s].atOrAbove <= sliceEnd; },
+            [this] (std::uint32_t s)
+            { (heads[s].atOrAbove < sliceEnd ? inSlice : waiting).push_back (heads[s]); },
+            [this] (std::uint32_t s) { return advanceWithinLattice (s); });
 
         const auto markIndex = [this] (size_t index)
         {

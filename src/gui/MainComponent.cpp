@@ -676,6 +676,17 @@ void MainComponent::refreshFromState()
     // Nothing here repaints the screen as a whole: every widget repaints itself when what it shows
     // changes, and the backdrop and panels behind them depend on nothing but the size.
     isRefreshing = false;
+    showChangesNow();
+}
+
+/*  The framework paints what was invalidated on its next frame tick, up to a frame after the
+    change. Here the model and every widget are up to date, so the change the user just made (a
+    key, a click) is painted at once, in one paint. The window does not paint again while the X
+    server is still taking its last picture, so quick changes are not painted faster than shown. */
+void MainComponent::showChangesNow()
+{
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 void MainComponent::refreshToggleButtons (const SegmentData& segment)

@@ -92,6 +92,7 @@ private:
     void writeCsvExport (const juce::File& file);
     void openManual();
     void refreshFromState();
+    void showChangesNow();
     void refreshToggleButtons (const SegmentData& segment);
 
     void fitHeaderFonts();

@@ -162,3 +162,34 @@ INSTANTIATE_TEST_SUITE_P (Changes, ScreenRepaint,
                           ::testing::Combine (::testing::ValuesIn (repaintCases),
                                               ::testing::Values (1.0f, 2.0f)),
                           repaintCaseName);
+
+// The window paints what was invalidated on its next frame tick, up to a frame later; a change the
+// user makes is painted at once instead, and in one paint: nothing the change touches is
+// invalidated after the request.
+TEST (ScreenRepaintAtOnce, AKeyAndAClickArePaintedAtOnceAndWhole)
+{
+    const std::pair<const char*, std::function<void (MainComponentTestAccess&)>> changes[] = {
+        { "a key in END", [] (MainComponentTestAccess& a) { retypeLastCharacter (a.endEditor(), "5"); } },
+        { "Add Hit Point",
+          [] (MainComponentTestAccess& a) { a.segmentList().getAddButton().triggerClick(); } },
+    };
+
+    for (const auto& [name, change] : changes)
+    {
+        MainComponent component;
+        MainComponentTestAccess access { component };
+        prepareThreeHitPoints (access);
+        ASSERT_TRUE (deliverPendingMessages());
+        RepaintRecorder window (component, 1.0f);
+        window.paintEverything();
+
+        change (access);
+        ASSERT_TRUE (deliverPendingMessages());
+
+        EXPECT_GE (window.getImmediatePaintCount(), 1) << name;
+        auto invalidatedLater = window.getInvalidRegion();
+        invalidatedLater.subtract (window.getInvalidRegionAtLastImmediatePaint());
+        EXPECT_TRUE (invalidatedLater.isEmpty())
+            << name << ": " << invalidatedLater.getBounds().toString() << " invalidated after the paint";
+    }
+}

@@ -24,7 +24,18 @@ public:
 
     void paintInto (juce::LowLevelGraphicsContext& context) { handlePaint (context); }
 
-    void performAnyPendingRepaintsNow() override {}
+    int immediatePaints = 0;
+    juce::RectangleList<int> invalidAtImmediatePaint;
+
+    // Recorded, not painted: the tests paint when they choose to.
+    void performAnyPendingRepaintsNow() override
+    {
+        if (invalid.isEmpty())
+            return;
+
+        ++immediatePaints;
+        invalidAtImmediatePaint = invalid;
+    }
     void* getNativeHandle() const override { return nullptr; }
     void setVisible (bool) override {}
     void setTitle (const juce::String&) override {}
@@ -129,6 +140,16 @@ void RepaintRecorder::paintRegionInto (juce::Image& target, const juce::Rectangl
     juce::LowLevelGraphicsSoftwareRenderer context (target, {}, devicePixels);
     context.addTransform (juce::AffineTransform::scale (scale));
     peer().paintInto (context);
+}
+
+int RepaintRecorder::getImmediatePaintCount() const
+{
+    return peer().immediatePaints;
+}
+
+const juce::RectangleList<int>& RepaintRecorder::getInvalidRegionAtLastImmediatePaint() const
+{
+    return peer().invalidAtImmediatePaint;
 }
 
 void RepaintRecorder::paintInvalidRegion()

@@ -22,6 +22,11 @@ public:
     juce::RectangleList<int> takeInvalidRegion();
     const juce::RectangleList<int>& getInvalidRegion() const;
 
+    /** How often a component asked for what was invalidated to be painted at once, rather than
+        on the window's next frame, and what was invalid at the last of those requests. */
+    int getImmediatePaintCount() const;
+    const juce::RectangleList<int>& getInvalidRegionAtLastImmediatePaint() const;
+
     /** Paints the invalidated regions into the screen image and forgets them. */
     void paintInvalidRegion();
 
