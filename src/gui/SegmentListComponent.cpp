@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 namespace brevicue
 {
@@ -194,12 +195,17 @@ public:
         }
 
         // The list refreshes every visible card on every change of the state; a card repaints
-        // only when what it draws is different.
+        // only when what it draws is different, and only the texts that differ when nothing else
+        // does (a key in END changes the active card's length and nothing more).
         auto content = describeCard (row, selected);
         if (content != shownContent)
         {
+            const auto changed = getChangedTextAreas (shownContent, content);
             shownContent = std::move (content);
-            repaint();
+            if (changed.empty())
+                repaint();
+            for (const auto& area : changed)
+                repaint (area);
         }
     }
 
@@ -287,6 +293,25 @@ private:
         bool operator== (const CardContent& other) const { return tied() == other.tied(); }
         bool operator!= (const CardContent& other) const { return ! operator== (other); }
     };
+
+    /** Where a card whose texts alone changed must be drawn again, with room for glyphs that
+        reach past their row; empty when more than the texts changed. */
+    std::vector<juce::Rectangle<int>> getChangedTextAreas (const CardContent& before,
+                                                           const CardContent& after) const
+    {
+        const auto look = [] (const CardContent& c)
+        { return std::tie (c.valid, c.selected, c.chained, c.reverse, c.useDuration, c.name); };
+        if (look (before) != look (after))
+            return {};
+
+        const auto geometry = detail::computeSegmentRowGeometry (getWidth(), getHeight());
+        std::vector<juce::Rectangle<int>> changed;
+        if (before.startTime != after.startTime)
+            changed.push_back (geometry.startTime.expanded (3));
+        if (before.timeDifference != after.timeDifference)
+            changed.push_back ((after.useDuration ? geometry.detail : geometry.timeDifference).expanded (3));
+        return changed;
+    }
 
     CardContent describeCard (int row, bool selected) const
     {
