@@ -114,6 +114,49 @@ namespace
 {
 // Room around a changed part for what its glyphs may draw past their row.
 constexpr int changedAreaMargin = 3;
+constexpr int strategyLineHeight = 20;
+
+/** Where a strategy card draws its title, its headline and up to `lineCount` lines: as many as
+    fit in the card. */
+struct StrategySectionRows
+{
+    juce::Rectangle<int> title;
+    juce::Rectangle<int> headline;
+    std::vector<juce::Rectangle<int>> lines;
+};
+
+StrategySectionRows getStrategySectionRows (juce::Rectangle<int> card, int lineCount)
+{
+    StrategySectionRows rows;
+    auto inner = card.reduced (15, 12);
+    rows.title = inner.removeFromTop (14);
+    inner.removeFromTop (4);
+    rows.headline = inner.removeFromTop (getStrategyEmphasisHeight (card.getWidth()));
+    inner.removeFromTop (1);
+    for (int line = 0; line < lineCount && inner.getHeight() > 0; ++line)
+        rows.lines.push_back (inner.removeFromTop (strategyLineHeight));
+    return rows;
+}
+
+/** The rows of a card that differ between two results with the same cards; the whole card when
+    its title differs. */
+void addChangedStrategyRows (juce::Rectangle<int> card, const CalculationResult::Section& before,
+                             const CalculationResult::Section& after,
+                             std::vector<juce::Rectangle<int>>& changed)
+{
+    if (before.title != after.title)
+    {
+        changed.push_back (card);
+        return;
+    }
+
+    const auto rows = getStrategySectionRows (card, juce::jmax (before.lines.size(), after.lines.size()));
+    if (before.headline != after.headline)
+        changed.push_back (rows.headline);
+    for (size_t line = 0; line < rows.lines.size(); ++line)
+        if (before.lines[(int) line] != after.lines[(int) line])
+            changed.push_back (rows.lines[line]);
+}
 
 juce::Rectangle<int> getHeaderArea (juce::Rectangle<int> panel)
 {
@@ -154,7 +197,7 @@ std::vector<juce::Rectangle<int>> getChangedStrategyAreas (int width, int height
         changed.push_back (getHeaderArea (getPanelArea ({ width, height })));
     for (size_t index = 0; index < areas.size(); ++index)
         if (before.sections[index] != after.sections[index])
-            changed.push_back (areas[index]);
+            addChangedStrategyRows (areas[index], before.sections[index], after.sections[index], changed);
     return changed;
 }
 } // namespace
@@ -195,7 +238,6 @@ constexpr int estimateTop = 50;
 constexpr int estimateBottom = 14;
 constexpr int ordinaryHeight = 250;
 constexpr int noSectionsHeight = 170;
-constexpr int strategyLineHeight = 20;
 
 void drawSurface (juce::Graphics& g, juce::Rectangle<int> panel)
 {
@@ -244,33 +286,22 @@ void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area,
                           const CalculationResult::Section& section)
 {
     const int width = area.getWidth();
-    auto inner = area.reduced (15, 12);
+    const auto rows = detail::getStrategySectionRows (area, section.lines.size());
 
     g.setColour (theme::textDim.brighter (0.12f));
     g.setFont (theme::headingFont (11.0f, juce::Font::bold));
-    g.drawText (section.title.toUpperCase(), inner.removeFromTop (14), juce::Justification::centredLeft,
-                false);
-
-    inner.removeFromTop (4);
+    g.drawText (section.title.toUpperCase(), rows.title, juce::Justification::centredLeft, false);
 
     g.setColour (theme::text);
     g.setFont (theme::numericFont (detail::getStrategyHeadlineFontHeight (width), juce::Font::bold));
-    g.drawFittedText (section.headline, inner.removeFromTop (detail::getStrategyEmphasisHeight (width)),
-                      juce::Justification::centredLeft, detail::getStrategyHeadlineMaxLines (width));
-
-    inner.removeFromTop (1);
+    g.drawFittedText (section.headline, rows.headline, juce::Justification::centredLeft,
+                      detail::getStrategyHeadlineMaxLines (width));
 
     g.setColour (theme::textMuted.withAlpha (0.94f));
     g.setFont (theme::numericFont (13.25f, juce::Font::plain));
 
-    for (const auto& line : section.lines)
-    {
-        if (inner.getHeight() <= 0)
-            break;
-
-        g.drawFittedText (line, inner.removeFromTop (strategyLineHeight), juce::Justification::centredLeft,
-                          1);
-    }
+    for (size_t line = 0; line < rows.lines.size(); ++line)
+        g.drawFittedText (section.lines[(int) line], rows.lines[line], juce::Justification::centredLeft, 1);
 }
 
 void drawStrategyFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rectangle<int> header,

@@ -187,6 +187,16 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
         result.sections[index].headline = text;
         return result;
     };
+    const auto withLine = [] (CalculationResult result, size_t index, int line, const char* text)
+    {
+        result.sections[index].lines.set (line, text);
+        return result;
+    };
+    const auto withTitle = [] (CalculationResult result, size_t index, const char* text)
+    {
+        result.sections[index].title = text;
+        return result;
+    };
     const auto fourAndFour = makePerfectFit ({ 4, 4 });
 
     // The 800 x 250 box: content from x 48, 722 wide; header at y 20, main value 42-94, rows from
@@ -211,7 +221,17 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
           fourAndFour,
           withSubtitle (fourAndFour, "Target 00:00:12:00"),
           { { 45, 17, 728, 28 } } },
-        { "second card", fourAndFour, withHeadline (fourAndFour, 1, "other"), { { 412, 45, 361, 190 } } },
+        // Cards at (48, 48) and (415, 48), 355 x 184: title from y 60, headline 78-132, lines
+        // from 133, 20 each, 325 wide from 15 in.
+        { "second card's headline",
+          fourAndFour,
+          withHeadline (fourAndFour, 1, "other"),
+          { { 427, 75, 331, 60 } } },
+        { "a line of the first card",
+          fourAndFour,
+          withLine (fourAndFour, 0, 1, "other"),
+          { { 60, 150, 331, 26 } } },
+        { "first card's title", fourAndFour, withTitle (fourAndFour, 0, "Other"), { { 45, 45, 361, 190 } } },
         // The layout moves: everything.
         { "ordinary to perfect fit", makeOrdinary (3), fourAndFour, {} },
         { "a card grows", fourAndFour, makePerfectFit ({ 4, 5 }), {} },

@@ -40,7 +40,14 @@ struct RepaintCase
     /** The field a keystroke goes to, focused (and drawn so) before the change; none for other
         changes. A keystroke must leave the header and the footer alone. */
     std::function<juce::TextEditor&(MainComponentTestAccess&)> typedField = {};
+    /** What the screen shows before the change, past the three hit points. */
+    std::function<void (MainComponentTestAccess&)> setUp = {};
 };
+
+void choosePerfectFit (MainComponentTestAccess& a)
+{
+    a.state().updateActiveSegment ([] (SegmentData& s) { s.mode = CalcMode::perfectFit; });
+}
 
 void PrintTo (const RepaintCase& c, std::ostream* os)
 {
@@ -57,10 +64,13 @@ const RepaintCase repaintCases[] = {
       [] (MainComponentTestAccess& a) -> juce::TextEditor& { return a.tempoEditor(); } },
     { "TypeIntoBars", [] (MainComponentTestAccess& a) { retypeLastCharacter (a.barsEditor(), "3"); },
       [] (MainComponentTestAccess& a) -> juce::TextEditor& { return a.barsEditor(); } },
+    { "TypeIntoEndInPerfectFit", [] (MainComponentTestAccess& a) { retypeLastCharacter (a.endEditor(), "5"); },
+      [] (MainComponentTestAccess& a) -> juce::TextEditor& { return a.endEditor(); }, choosePerfectFit },
+    { "TypeIntoTempoInPerfectFit", [] (MainComponentTestAccess& a) { retypeLastCharacter (a.tempoEditor(), "9"); },
+      [] (MainComponentTestAccess& a) -> juce::TextEditor& { return a.tempoEditor(); }, choosePerfectFit },
     { "ChooseTempoMode", [] (MainComponentTestAccess& a) {
           a.state().updateActiveSegment ([] (SegmentData& s) { s.mode = CalcMode::tempo; }); } },
-    { "ChoosePerfectFit", [] (MainComponentTestAccess& a) {
-          a.state().updateActiveSegment ([] (SegmentData& s) { s.mode = CalcMode::perfectFit; }); } },
+    { "ChoosePerfectFit", choosePerfectFit },
     { "SwitchToDurationInput", [] (MainComponentTestAccess& a) { a.inputModeButton().triggerClick(); } },
     { "MusicalModeOn", [] (MainComponentTestAccess& a) { a.musicalModeButton().triggerClick(); } },
     { "FrameRateChanged", [] (MainComponentTestAccess& a) {
@@ -115,6 +125,8 @@ TEST_P (ScreenRepaint, InvalidatedRegionsBringTheWindowUpToDate)
     MainComponent component;
     MainComponentTestAccess access { component };
     prepareThreeHitPoints (access);
+    if (repaintCase.setUp)
+        repaintCase.setUp (access);
     ASSERT_TRUE (deliverPendingMessages());
 
     RepaintRecorder window (component, scale);
