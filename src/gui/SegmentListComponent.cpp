@@ -378,8 +378,18 @@ SegmentListComponent::SegmentListComponent (AppState& state)
     addButton.setDescription ("Adds a hit point after the last one and selects it.");
     removeButton.setTitle ("Remove");
     removeButton.setDescription ("Removes the selected hit point.");
-    addButton.onClick = [this] { appState.addSegment(); };
-    removeButton.onClick = [this] { appState.removeActiveSegment(); };
+    // The screen refreshes within the click rather than on the change message, so that the
+    // button's own look and what the click changed reach the window in one paint.
+    addButton.onClick = [this]
+    {
+        appState.addSegment();
+        appState.dispatchPendingMessages();
+    };
+    removeButton.onClick = [this]
+    {
+        appState.removeActiveSegment();
+        appState.dispatchPendingMessages();
+    };
 
     addAndMakeVisible (headingLabel);
     addAndMakeVisible (listBox);

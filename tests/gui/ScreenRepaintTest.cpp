@@ -177,17 +177,26 @@ INSTANTIATE_TEST_SUITE_P (Changes, ScreenRepaint,
 
 // The window paints what was invalidated on its next frame tick, up to a frame later; a change the
 // user makes is painted at once instead, and in one paint: nothing the change touches is
-// invalidated after the request.
+// invalidated after the request. Add Hit Point and Remove ask for it within the click itself, so
+// that no frame tick can paint the button's own look apart from the rest.
 TEST (ScreenRepaintAtOnce, AKeyAndAClickArePaintedAtOnceAndWhole)
 {
-    const std::pair<const char*, std::function<void (MainComponentTestAccess&)>> changes[] = {
-        { "a key in END", [] (MainComponentTestAccess& a) { retypeLastCharacter (a.endEditor(), "5"); } },
-        { "Add Hit Point",
-          [] (MainComponentTestAccess& a) { a.segmentList().getAddButton().triggerClick(); } },
+    const struct
+    {
+        const char* name;
+        std::function<void (MainComponentTestAccess&)> change;
+        bool withinTheChange;
+    } changes[] = {
+        { "a key in END", [] (MainComponentTestAccess& a) { retypeLastCharacter (a.endEditor(), "5"); },
+          false },
+        { "Add Hit Point", [] (MainComponentTestAccess& a) { a.segmentList().getAddButton().onClick(); },
+          true },
+        { "Remove", [] (MainComponentTestAccess& a) { a.segmentList().getRemoveButton().onClick(); }, true },
     };
 
-    for (const auto& [name, change] : changes)
+    for (const auto& c : changes)
     {
+        SCOPED_TRACE (c.name);
         MainComponent component;
         MainComponentTestAccess access { component };
         prepareThreeHitPoints (access);
@@ -195,13 +204,17 @@ TEST (ScreenRepaintAtOnce, AKeyAndAClickArePaintedAtOnceAndWhole)
         RepaintRecorder window (component, 1.0f);
         window.paintEverything();
 
-        change (access);
+        c.change (access);
+        if (c.withinTheChange)
+        {
+            EXPECT_GE (window.getImmediatePaintCount(), 1) << "not asked for within the click";
+        }
         ASSERT_TRUE (deliverPendingMessages());
 
-        EXPECT_GE (window.getImmediatePaintCount(), 1) << name;
+        EXPECT_GE (window.getImmediatePaintCount(), 1);
         auto invalidatedLater = window.getInvalidRegion();
         invalidatedLater.subtract (window.getInvalidRegionAtLastImmediatePaint());
         EXPECT_TRUE (invalidatedLater.isEmpty())
-            << name << ": " << invalidatedLater.getBounds().toString() << " invalidated after the paint";
+            << invalidatedLater.getBounds().toString() << " invalidated after the paint";
     }
 }
