@@ -39,12 +39,11 @@ public:
     /** Lets go of the rectangles, e.g. when the window has gone. */
     void release();
 
-    /** What is kept now: the bounds and scale it was drawn for, its memory, its rectangles and how
-        often it has been drawn. */
+    /** What is kept now: the bounds and scale it was drawn for, its memory, and how often it has
+        been drawn. */
     juce::Rectangle<int> getCachedBounds() const noexcept { return cachedBounds; }
     float getCachedScale() const noexcept { return cachedScale; }
     std::size_t getMemoryBytes() const noexcept;
-    std::size_t getPatchCount() const noexcept { return patches.size(); }
     int getRenderCount() const noexcept { return renderCount; }
 
     /** One rectangle of one colour, in device pixels. */

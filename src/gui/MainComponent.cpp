@@ -674,7 +674,7 @@ void MainComponent::refreshFromState()
     refreshEnabledStates();
 
     // Nothing here repaints the screen as a whole: every widget repaints itself when what it shows
-    // changes, and the backdrop and panels behind them depend on nothing but the size.
+    // changes, and the backdrop and panels behind them depend only on the size and the layout.
     isRefreshing = false;
     showChangesNow();
 }

@@ -377,8 +377,7 @@ void ResultBoxComponent::setResult (CalculationResult newResult)
     if (newResult == result)
         return;
 
-    // Only the parts that changed are drawn again: the panel under them is a large translucent
-    // blend, and a key usually changes a line or two of it.
+    // Only the parts that changed are drawn again: a key usually changes a line or two of it.
     const auto changed = detail::getChangedResultAreas (getWidth(), getHeight(), result, newResult);
     result = std::move (newResult);
     setDescription (describeResult (result));
