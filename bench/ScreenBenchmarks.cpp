@@ -139,6 +139,19 @@ void BM_ScreenPaint (benchmark::State& state)
 }
 BENCHMARK (BM_ScreenPaint)->Apply (segmentCounts);
 
+/** The first frame of a window: the backdrop and panels are drawn and kept before anything else. */
+void BM_ScreenFirstPaint (benchmark::State& state)
+{
+    auto& screen = screenWith (1);
+
+    for (auto _ : state)
+    {
+        screen.access.releaseBackdrop();
+        screen.paintAll();
+    }
+}
+BENCHMARK (BM_ScreenFirstPaint)->Unit (benchmark::kMillisecond);
+
 } // namespace
 } // namespace bench
 } // namespace brevicue

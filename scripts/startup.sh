@@ -8,10 +8,11 @@
 #
 # Each launch gets a fresh virtual X server without window manager or compositor. The launch
 # timer takes the time from fork() to the first drawing inside the program's (last) top-level
-# window, then lets the program sit idle and reads its peak resident set (VmHWM). The two programs
-# take turns, after one untimed launch each to warm the file cache. Reported: medians, their
-# ratios, and the budgets (first paint at most 1.25 x the bare window's; peak memory at most
-# 1.3 x the bare window's plus the size of the embedded resources).
+# window, then lets the program sit idle and reads its peak resident set (VmHWM) and its private
+# memory (resident anonymous pages, smaps_rollup). The two programs take turns, after one untimed
+# launch each to warm the file cache. Reported: medians, their ratios, and the budgets (first paint
+# at most 1.25 x the bare window's; private memory at most the bare window's plus 8 MiB). The peak
+# resident set is shown beside them, next to the bare window's and the embedded resources' size.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-${root}/build/bench}"
@@ -80,21 +81,25 @@ awk -v resource_kib="${resource_kib}" '
         map[$1, n[$1]] = field("map_ms")
         paint[$1, n[$1]] = field("first_paint_ms")
         peak[$1, n[$1]] = field("peak_rss_kib")
+        anon[$1, n[$1]] = field("anonymous_kib")
     }
     END {
         for (who in n) {
-            for (i = 1; i <= n[who]; i++) { m[i] = map[who, i]; p[i] = paint[who, i]; k[i] = peak[who, i] }
+            for (i = 1; i <= n[who]; i++) { m[i] = map[who, i]; p[i] = paint[who, i]; k[i] = peak[who, i]; a[i] = anon[who, i] }
             medMap[who] = median(m, n[who]); medPaint[who] = median(p, n[who]); medPeak[who] = median(k, n[who])
+            medAnon[who] = median(a, n[who])
         }
-        printf "\n%-24s %14s %18s %16s\n", "median of " n["app"] " launches", "window map ms", "first paint ms", "peak RSS MiB"
-        printf "%-24s %14.1f %18.1f %16.2f\n", "bare framework window", medMap["bare"], medPaint["bare"], medPeak["bare"] / 1024
-        printf "%-24s %14.1f %18.1f %16.2f\n", "Brevicue", medMap["app"], medPaint["app"], medPeak["app"] / 1024
+        printf "\n%-24s %14s %18s %16s %18s\n", "median of " n["app"] " launches", "window map ms", "first paint ms", "peak RSS MiB", "private MiB"
+        printf "%-24s %14.1f %18.1f %16.2f %18.2f\n", "bare framework window", medMap["bare"], medPaint["bare"], medPeak["bare"] / 1024, medAnon["bare"] / 1024
+        printf "%-24s %14.1f %18.1f %16.2f %18.2f\n", "Brevicue", medMap["app"], medPaint["app"], medPeak["app"] / 1024, medAnon["app"] / 1024
         paintRatio = medPaint["app"] / medPaint["bare"]
-        peakRatio = medPeak["app"] / medPeak["bare"]
-        printf "%-24s %14.2f %18.2f %16.2f\n", "ratio", medMap["app"] / medMap["bare"], paintRatio, peakRatio
-        memoryBudget = 1.3 * medPeak["bare"] + resource_kib
+        printf "%-24s %14.2f %18.2f %16.2f %18.2f\n", "ratio", medMap["app"] / medMap["bare"], paintRatio,
+               medPeak["app"] / medPeak["bare"], medAnon["app"] / medAnon["bare"]
+        privateBudget = medAnon["bare"] + 8 * 1024
         printf "\nfirst paint: %.2f x the bare window (budget 1.25 x): %s\n", paintRatio, paintRatio <= 1.25 ? "within budget" : "OVER BUDGET"
-        printf "peak memory: %.2f MiB; budget 1.3 x %.2f MiB + %.2f MiB embedded resources = %.2f MiB: %s\n",
-               medPeak["app"] / 1024, medPeak["bare"] / 1024, resource_kib / 1024, memoryBudget / 1024,
-               medPeak["app"] <= memoryBudget ? "within budget" : "OVER BUDGET"
+        printf "private memory: %.2f MiB; budget %.2f MiB + 8 MiB = %.2f MiB: %s\n",
+               medAnon["app"] / 1024, medAnon["bare"] / 1024, privateBudget / 1024,
+               medAnon["app"] <= privateBudget ? "within budget" : "OVER BUDGET"
+        printf "peak resident set: %.2f MiB against the bare window'"'"'s %.2f MiB; %.2f MiB of it are the embedded resources\n",
+               medPeak["app"] / 1024, medPeak["bare"] / 1024, resource_kib / 1024
     }' "${results}"

@@ -20,6 +20,7 @@
 // the program's.
 
 #include "DesktopSessionAtoms.h"
+#include "ProcessMemory.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -47,6 +48,9 @@
 
 namespace
 {
+using brevicue::bench::Memory;
+using brevicue::bench::readMemory;
+
 using Clock = std::chrono::steady_clock;
 
 const char* const usage =
@@ -324,32 +328,6 @@ double threadsCpuMs (pid_t pid)
     }
     closedir (folder);
     return nanoseconds / 1.0e6;
-}
-
-/** The value in kB of `key` in a /proc file of `key: value kB` lines; -1 if absent. */
-long readKib (const std::string& path, const std::string& key)
-{
-    std::ifstream file (path);
-    for (std::string line; std::getline (file, line);)
-        if (line.rfind (key + ":", 0) == 0)
-            return std::atol (line.c_str() + key.size() + 1);
-    return -1;
-}
-
-struct Memory
-{
-    long peakResidentKib = -1; // VmHWM
-    long residentKib = -1;     // VmRSS
-    long anonymousKib = -1;    // smaps_rollup Anonymous: resident anonymous pages
-    long privateDirtyKib = -1; // smaps_rollup Private_Dirty
-};
-
-Memory readMemory (pid_t pid)
-{
-    const auto proc = "/proc/" + std::to_string (pid);
-    return { readKib (proc + "/status", "VmHWM"), readKib (proc + "/status", "VmRSS"),
-             readKib (proc + "/smaps_rollup", "Anonymous"),
-             readKib (proc + "/smaps_rollup", "Private_Dirty") };
 }
 
 //==============================================================================

@@ -3,7 +3,7 @@
 //
 //   brevicue_launch_timer [--idle-ms N] [--timeout-ms N] [--verbose] -- program [arguments...]
 //
-// Prints one line: map_ms=... first_paint_ms=... peak_rss_kib=... rss_kib=... windows=...
+// Prints one line: map_ms=... first_paint_ms=... peak_rss_kib=... rss_kib=... anonymous_kib=... windows=...
 //
 // Every top-level window created on the server is taken to be the program's, so run it on a
 // server nobody else uses, without a window manager or compositor (xvfb-run -a). The clock starts
@@ -13,6 +13,7 @@
 // the window still alive at the end.
 
 #include "DesktopSessionAtoms.h"
+#include "ProcessMemory.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -124,23 +125,6 @@ pid_t launch (const Options& options)
         _exit (127);
     }
     return pid;
-}
-
-/** VmHWM (peak resident set) and VmRSS of a running process, in KiB; 0 when unreadable. */
-std::pair<long, long> residentMemoryKib (pid_t pid)
-{
-    std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
-    long peak = 0;
-    long current = 0;
-
-    for (std::string line; std::getline (status, line);)
-    {
-        if (line.rfind ("VmHWM:", 0) == 0)
-            peak = std::atol (line.c_str() + 6);
-        else if (line.rfind ("VmRSS:", 0) == 0)
-            current = std::atol (line.c_str() + 6);
-    }
-    return { peak, current };
 }
 
 void stop (pid_t pid)
@@ -357,7 +341,7 @@ int main (int argc, char** argv)
     // The window that is painted first may still be replaced: the figures are taken from the one
     // alive after the idle period.
     idle (display, watcher, start, options.idleMs);
-    const auto [peakKib, currentKib] = residentMemoryKib (pid);
+    const auto memory = brevicue::bench::readMemory (pid);
     stop (pid);
 
     const auto* window = watcher.survivor();
@@ -371,8 +355,10 @@ int main (int argc, char** argv)
 
     const auto mappedMs = window->mappedMs;
 
-    std::printf ("map_ms=%.2f first_paint_ms=%.2f peak_rss_kib=%ld rss_kib=%ld windows=%zu\n", mappedMs,
-                 firstPaintMs, peakKib, currentKib, watcher.windowCount());
+    std::printf (
+        "map_ms=%.2f first_paint_ms=%.2f peak_rss_kib=%ld rss_kib=%ld anonymous_kib=%ld windows=%zu\n",
+        mappedMs, firstPaintMs, memory.peakResidentKib, memory.residentKib, memory.anonymousKib,
+        watcher.windowCount());
 
     XCloseDisplay (display);
     return 0;

@@ -30,6 +30,7 @@ bool BrevicueApplication::moreThanOneInstanceAllowed()
 
 void BrevicueApplication::initialise (const juce::String&)
 {
+    preloadEmbeddedAssets();
     applyDockIcon();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }

@@ -1,7 +1,12 @@
 #include "BackdropCache.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace brevicue
 {
@@ -105,14 +110,160 @@ private:
     std::size_t maximum;
     std::vector<Run> open, next;
 };
+
+/*  The drawing is made whole, with the context's origin where the window's is for a paint of the
+    whole window: the gradients round a level differently at some pixels when their origin moves,
+    so drawing it in pieces would not give the first frame's pixels. The image is let go once the
+    rectangles are read off it. No rectangles (an empty list) where there would be more than may
+    be kept; nothing at all when `abandoned` is set before they are all read. */
+std::optional<std::vector<BackdropCache::Patch>> makePatches (const BackdropCache::Painter& painter,
+                                                              const BackdropCache::Key& key,
+                                                              const std::atomic<bool>& abandoned)
+{
+    const auto scale = key.scale;
+    juce::Image image (juce::Image::RGB, toDevicePixels (key.bounds.getWidth(), scale),
+                       toDevicePixels (key.bounds.getHeight(), scale), false);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        painter (g, key.bounds, key.layout);
+    }
+
+    std::vector<BackdropCache::Patch> patches;
+    PatchBuilder builder (patches, BackdropCache::maximumBytes / sizeof (BackdropCache::Patch));
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    std::vector<Run> row;
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        if (abandoned)
+            return std::nullopt;
+
+        readRuns (pixels, y, row);
+        if (! builder.addRow (row, y))
+            return std::vector<BackdropCache::Patch>();
+    }
+    builder.finishAll (pixels.height);
+
+    std::sort (patches.begin(), patches.end(),
+               [] (const BackdropCache::Patch& a, const BackdropCache::Patch& b) { return a.y < b.y; });
+    patches.shrink_to_fit();
+    return patches;
+}
 } // namespace
+
+bool BackdropCache::Key::operator== (const Key& other) const
+{
+    return bounds == other.bounds && scale == other.scale && layout == other.layout;
+}
+
+/*  One thread, started by the first request and kept while the cache lives. It makes the latest
+    drawing asked for; a request or a release that comes while it draws makes it abandon that one. */
+class BackdropCache::Worker
+{
+public:
+    explicit Worker (Painter painterToUse)
+        : painter (std::move (painterToUse))
+        , thread ([this] { run(); })
+    {
+    }
+
+    ~Worker()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+            abandoned = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    void request (const Key& key)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            if (requested == key || working == key || (made && made->key == key))
+                return;
+
+            requested = key;
+            made.reset();
+            abandoned = working.has_value();
+        }
+        changed.notify_all();
+    }
+
+    /** The rectangles made for `key`, once they are; nothing when they were not asked for. */
+    std::optional<std::vector<Patch>> take (const Key& key)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait (lock, [this, &key] { return requested != key && working != key; });
+
+        if (! made || made->key != key)
+            return std::nullopt;
+
+        auto taken = std::move (made->patches);
+        made.reset();
+        return taken;
+    }
+
+    void discard()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        requested.reset();
+        made.reset();
+        abandoned = working.has_value();
+    }
+
+private:
+    struct Made
+    {
+        Key key;
+        std::vector<Patch> patches;
+    };
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        for (;;)
+        {
+            changed.wait (lock, [this] { return stopping || requested.has_value(); });
+            if (stopping)
+                return;
+
+            working = std::move (requested);
+            requested.reset();
+            abandoned = false;
+            const auto key = *working;
+
+            lock.unlock();
+            auto patches = makePatches (painter, key, abandoned);
+            lock.lock();
+
+            if (patches && ! abandoned)
+                made = Made { key, std::move (*patches) };
+            working.reset();
+            changed.notify_all();
+        }
+    }
+
+    const Painter painter;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Key> requested, working;
+    std::optional<Made> made;
+    std::atomic<bool> abandoned { false };
+    bool stopping = false;
+    std::thread thread; // last: it starts running as soon as it is made
+};
 
 BackdropCache::BackdropCache (Painter painterToUse)
     : painter (std::move (painterToUse))
 {
 }
 
-bool BackdropCache::canKeep (juce::Rectangle<int> bounds, float scale) const
+BackdropCache::~BackdropCache() = default;
+
+bool BackdropCache::canKeep (juce::Rectangle<int> bounds, float scale)
 {
     constexpr auto largest = static_cast<int> (std::numeric_limits<std::uint16_t>::max());
     return ! bounds.isEmpty() && bounds.getPosition() == juce::Point<int>() && copiesExactly (scale) &&
@@ -120,40 +271,29 @@ bool BackdropCache::canKeep (juce::Rectangle<int> bounds, float scale) const
            toDevicePixels (bounds.getHeight(), scale) <= largest;
 }
 
-/*  The drawing is made whole, with the context's origin where the window's is for a paint of the
-    whole window: the gradients round a level differently at some pixels when their origin moves,
-    so drawing it in pieces would not give the first frame's pixels. The image is let go once the
-    rectangles are read off it. */
-bool BackdropCache::render (juce::Rectangle<int> bounds, float scale)
+void BackdropCache::prepare (juce::Rectangle<int> bounds, float scale, const Layout& layout)
+{
+    if (! canKeep (bounds, scale))
+        return;
+
+    Key key { bounds, scale, layout };
+    if (key == kept)
+        return;
+
+    if (worker == nullptr)
+        worker = std::make_unique<Worker> (painter);
+    worker->request (key);
+}
+
+std::vector<BackdropCache::Patch> BackdropCache::takeOrMake (const Key& key)
 {
     ++renderCount;
-    patches.clear();
+    if (worker != nullptr)
+        if (auto made = worker->take (key))
+            return std::move (*made);
 
-    juce::Image image (juce::Image::RGB, toDevicePixels (bounds.getWidth(), scale),
-                       toDevicePixels (bounds.getHeight(), scale), false);
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        painter (g, bounds);
-    }
-
-    PatchBuilder builder (patches, maximumBytes / sizeof (Patch));
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    std::vector<Run> row;
-    for (int y = 0; y < pixels.height; ++y)
-    {
-        readRuns (pixels, y, row);
-        if (! builder.addRow (row, y))
-        {
-            patches = std::vector<Patch>();
-            return false;
-        }
-    }
-    builder.finishAll (pixels.height);
-
-    std::sort (patches.begin(), patches.end(), [] (const Patch& a, const Patch& b) { return a.y < b.y; });
-    patches.shrink_to_fit();
-    return true;
+    const std::atomic<bool> neverAbandoned { false };
+    return makePatches (painter, key, neverAbandoned).value_or (std::vector<Patch>());
 }
 
 void BackdropCache::fill (juce::Graphics& g, float scale) const
@@ -189,31 +329,30 @@ void BackdropCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const 
     if (! canKeep (bounds, scale))
     {
         release();
-        painter (g, bounds);
+        painter (g, bounds, layout);
         return;
     }
 
-    if (bounds != cachedBounds || scale != cachedScale || layout != cachedLayout)
+    if (Key key { bounds, scale, layout }; key != kept)
     {
-        cachedBounds = bounds;
-        cachedScale = scale;
-        cachedLayout = layout;
-        render (bounds, scale);
+        patches = takeOrMake (key);
+        kept = std::move (key);
     }
 
     // Nothing is kept where the drawing has more rectangles than may be kept.
     if (patches.empty())
-        painter (g, bounds);
+        painter (g, bounds, layout);
     else
         fill (g, scale);
 }
 
 void BackdropCache::release()
 {
+    if (worker != nullptr)
+        worker->discard();
+
     patches = std::vector<Patch>();
-    cachedBounds = {};
-    cachedLayout = {};
-    cachedScale = 0.0f;
+    kept = {};
 }
 
 std::size_t BackdropCache::getMemoryBytes() const noexcept

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace brevicue
@@ -19,30 +20,43 @@ namespace brevicue
     in device pixels, which take a small part of the memory an image would and are filled as fast.
     It is drawn again when the size, the display scale or the layout changes. It is kept only
     where the rectangles land exactly on device pixels (display scale 1 or 2) and fit the memory
-    they may take; elsewhere the drawing is painted directly, with the same pixels. */
+    they may take; elsewhere the drawing is painted directly, with the same pixels.
+
+    Making the rectangles means drawing the whole window once more. A window about to show its
+    first frame asks for them ahead (`prepare`): they are made on a worker thread while the window
+    is being mapped, and the first frame fills them like any later one. */
 class BackdropCache
 {
 public:
-    using Painter = std::function<void (juce::Graphics&, juce::Rectangle<int>)>;
-
     /** Rectangles the drawing depends on besides its size, e.g. where a panel goes. */
     using Layout = std::vector<juce::Rectangle<int>>;
+
+    /** Draws the drawing for a size and a layout. It is called on a worker thread as well as on
+        the message thread, so it must draw from its arguments alone. */
+    using Painter = std::function<void (juce::Graphics&, juce::Rectangle<int>, const Layout&)>;
 
     /** The most memory the rectangles may take. */
     static constexpr std::size_t maximumBytes = 6u * 1024u * 1024u;
 
     explicit BackdropCache (Painter painterToUse);
+    ~BackdropCache();
 
-    /** Draws the drawing for `bounds` and `layout` into g, from the rectangles where it can. */
+    /** Starts making the rectangles for a size, a display scale and a layout on a worker thread,
+        for a draw with them that is to come. Nothing is started for what is kept already or
+        cannot be kept. */
+    void prepare (juce::Rectangle<int> bounds, float scale, const Layout& layout = {});
+
+    /** Draws the drawing for `bounds` and `layout` into g, from the rectangles where it can. When
+        they are still being made for exactly these, it waits for them; otherwise it makes them. */
     void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const Layout& layout = {});
 
-    /** Lets go of the rectangles, e.g. when the window has gone. */
+    /** Lets go of the rectangles and of any being made, e.g. when the window has gone. */
     void release();
 
     /** What is kept now: the bounds and scale it was drawn for, its memory, and how often it has
         been drawn. */
-    juce::Rectangle<int> getCachedBounds() const noexcept { return cachedBounds; }
-    float getCachedScale() const noexcept { return cachedScale; }
+    juce::Rectangle<int> getCachedBounds() const noexcept { return kept.bounds; }
+    float getCachedScale() const noexcept { return kept.scale; }
     std::size_t getMemoryBytes() const noexcept;
     int getRenderCount() const noexcept { return renderCount; }
 
@@ -53,17 +67,29 @@ public:
         juce::uint32 argb;
     };
 
+    /** What a drawing is made for. */
+    struct Key
+    {
+        juce::Rectangle<int> bounds;
+        float scale = 0.0f;
+        Layout layout;
+
+        bool operator== (const Key& other) const;
+        bool operator!= (const Key& other) const { return ! operator== (other); }
+    };
+
 private:
-    bool canKeep (juce::Rectangle<int> bounds, float scale) const;
-    bool render (juce::Rectangle<int> bounds, float scale);
+    class Worker;
+
+    static bool canKeep (juce::Rectangle<int> bounds, float scale);
+    std::vector<Patch> takeOrMake (const Key& key);
     void fill (juce::Graphics& g, float scale) const;
 
     Painter painter;
     std::vector<Patch> patches;
-    juce::Rectangle<int> cachedBounds;
-    Layout cachedLayout;
-    float cachedScale = 0.0f;
+    Key kept;
     int renderCount = 0;
+    std::unique_ptr<Worker> worker;
 };
 
 } // namespace brevicue

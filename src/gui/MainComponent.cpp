@@ -108,13 +108,7 @@ juce::File withCsvExtension (const juce::File& chosen)
 
 //==============================================================================
 MainComponent::MainComponent()
-    : backdropCache (
-          [this] (juce::Graphics& g, juce::Rectangle<int> bounds)
-          {
-              paintBackdrop (g, bounds);
-              paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
-              paintResultSurface (g);
-          })
+    : backdropCache (paintScreenSurfaces)
     , tooltipWindow (this, 700)
     , segmentList (appState)
     , modeSelector ([this] (CalcMode mode) { chooseMode (mode); })
@@ -753,6 +747,7 @@ void MainComponent::resized()
     musicalModeButton.setBounds (placement.musicalModeButton);
 
     updateResultViewportLayout();
+    prepareBackdrop();
 }
 
 void MainComponent::fitHeaderFonts()
@@ -785,31 +780,55 @@ void MainComponent::updateResultViewportLayout()
     resultBox.setSurfaceDrawnBehind (! layout.scrolling);
 }
 
-/*  Drawn as the framework draws the box itself, inside the viewport, with the same clip and origin,
-    so that the box's text lands on the same pixels as when the box drew its whole self. */
-void MainComponent::paintResultSurface (juce::Graphics& g) const
-{
-    if (! resultBox.isSurfaceDrawnBehind())
-        return;
-
-    juce::Graphics::ScopedSaveState saved (g);
-    const auto boxArea = getLocalArea (&resultBox, resultBox.getLocalBounds());
-    if (g.reduceClipRegion (resultViewport.getBounds()) && g.reduceClipRegion (boxArea))
-    {
-        g.setOrigin (boxArea.getPosition());
-        resultBox.paintSurface (g);
-    }
-}
-
+/*  The backdrop's layout: the viewport, the box's place in the screen, then the box's surface
+    areas (see paintResultSurface); nothing when the box draws its own surface. */
 BackdropCache::Layout MainComponent::getBackdropLayout() const
 {
     if (! resultBox.isSurfaceDrawnBehind())
         return {};
 
-    auto layout = resultBox.getSurfaceAreas();
-    layout.push_back (resultViewport.getBounds());
-    layout.push_back (getLocalArea (&resultBox, resultBox.getLocalBounds()));
+    BackdropCache::Layout layout { resultViewport.getBounds(),
+                                   getLocalArea (&resultBox, resultBox.getLocalBounds()) };
+    const auto surface = resultBox.getSurfaceAreas();
+    layout.insert (layout.end(), surface.begin(), surface.end());
     return layout;
+}
+
+/*  The result box's surface is drawn as the framework draws the box itself, inside the viewport,
+    with the same clip and origin, so that the box's text lands on the same pixels as when the box
+    drew its whole self. */
+void MainComponent::paintResultSurface (juce::Graphics& g, const BackdropCache::Layout& layout)
+{
+    if (layout.size() < 3)
+        return;
+
+    const auto viewport = layout[0];
+    const auto box = layout[1];
+    juce::Graphics::ScopedSaveState saved (g);
+    if (g.reduceClipRegion (viewport) && g.reduceClipRegion (box))
+    {
+        g.setOrigin (box.getPosition());
+        ResultBoxComponent::paintSurface (g, { layout.begin() + 2, layout.end() });
+    }
+}
+
+void MainComponent::paintScreenSurfaces (juce::Graphics& g, juce::Rectangle<int> bounds,
+                                         const BackdropCache::Layout& layout)
+{
+    paintBackdrop (g, bounds);
+    paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
+    paintResultSurface (g, layout);
+}
+
+/*  The first frame waits for the window to be mapped; the backdrop is made meanwhile, on a worker
+    thread, for the scale the window paints at. */
+void MainComponent::prepareBackdrop()
+{
+    if (auto* peer = getPeer())
+    {
+        const auto scale = peer->getPlatformScaleFactor() * peer->getComponent().getDesktopScaleFactor();
+        backdropCache.prepare (getLocalBounds(), static_cast<float> (scale), getBackdropLayout());
+    }
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -846,6 +865,8 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 void MainComponent::parentHierarchyChanged()
 {
+    prepareBackdrop();
+
     // Listening at the top of the window also hears the shortcut when no field has the focus.
     auto* top = getTopLevelComponent();
     if (top == keyListenerHost.getComponent())

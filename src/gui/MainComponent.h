@@ -97,8 +97,11 @@ private:
 
     void fitHeaderFonts();
     void updateResultViewportLayout();
-    void paintResultSurface (juce::Graphics& g) const;
     BackdropCache::Layout getBackdropLayout() const;
+    static void paintResultSurface (juce::Graphics& g, const BackdropCache::Layout& layout);
+    static void paintScreenSurfaces (juce::Graphics& g, juce::Rectangle<int> bounds,
+                                     const BackdropCache::Layout& layout);
+    void prepareBackdrop();
 
     bool isRefreshing = false;
     AppState appState;

@@ -431,7 +431,11 @@ std::vector<juce::Rectangle<int>> ResultBoxComponent::getSurfaceAreas() const
 
 void ResultBoxComponent::paintSurface (juce::Graphics& g) const
 {
-    const auto areas = getSurfaceAreas();
+    paintSurface (g, getSurfaceAreas());
+}
+
+void ResultBoxComponent::paintSurface (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& areas)
+{
     drawSurface (g, areas.front());
     std::for_each (std::next (areas.begin()), areas.end(),
                    [&g] (juce::Rectangle<int> card) { drawStrategyCard (g, card); });

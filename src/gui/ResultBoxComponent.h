@@ -62,6 +62,9 @@ public:
         everything it draws that a new result with the same layout leaves as it was. */
     void paintSurface (juce::Graphics& g) const;
 
+    /** Draws a surface whose areas are given, as getSurfaceAreas gives them (on any thread). */
+    static void paintSurface (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& areas);
+
     /** Where the surface's panels are in the box, the panel first: the surface depends on nothing
         else. */
     std::vector<juce::Rectangle<int>> getSurfaceAreas() const;

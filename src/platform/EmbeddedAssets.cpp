@@ -1,5 +1,7 @@
 #include "EmbeddedAssets.h"
 
+#include "JuceCompat.h"
+
 #include "BinaryData.h"
 
 #if JUCE_LINUX || JUCE_BSD
@@ -15,8 +17,11 @@
     #define BREVICUE_FRAMEWORK_USES_SYSTEM_LIBPNG 0
 #endif
 
+#include <future>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace brevicue
@@ -121,9 +126,8 @@ juce::Image loadPngResource (const char* data, int size)
 {
     return loadEmbeddedPng (data, static_cast<std::size_t> (size));
 }
-} // namespace
 
-EmbeddedFaces loadEmbeddedFaces()
+EmbeddedFaces loadFacesNow()
 {
     return { loadTypefaceResource (BinaryData::InterVariable_ttf, BinaryData::InterVariable_ttfSize),
              loadTypefaceResource (BinaryData::InterBold_otf, BinaryData::InterBold_otfSize),
@@ -132,9 +136,86 @@ EmbeddedFaces loadEmbeddedFaces()
                                    BinaryData::JetBrainsMonoBold_ttfSize) };
 }
 
-juce::Image loadEmbeddedWordmark()
+juce::Image loadWordmarkNow()
 {
     return loadPngResource (BinaryData::quorlend_logo_png, BinaryData::quorlend_logo_pngSize);
+}
+
+/** What preloadEmbeddedAssets started; each is taken once. */
+struct Preloaded
+{
+    std::mutex mutex;
+    std::future<EmbeddedFaces> faces;
+    std::future<juce::Image> wordmark;
+};
+
+Preloaded& preloaded()
+{
+    static Preloaded instance;
+    return instance;
+}
+
+template <typename Value>
+std::optional<Value> takePreloaded (std::future<Value> Preloaded::*slot)
+{
+    std::future<Value> taken;
+    {
+        auto& shared = preloaded();
+        const std::lock_guard<std::mutex> lock (shared.mutex);
+        taken = std::move (shared.*slot);
+    }
+
+    if (! taken.valid())
+        return std::nullopt;
+    return taken.get();
+}
+} // namespace
+
+void preloadEmbeddedAssets()
+{
+    auto& shared = preloaded();
+    const std::lock_guard<std::mutex> lock (shared.mutex);
+    if (shared.faces.valid() || shared.wordmark.valid())
+        return;
+
+    try
+    {
+        if constexpr (compat::typefacesCanBeMadeOffTheMessageThread)
+        {
+            std::promise<EmbeddedFaces> faces;
+            shared.faces = faces.get_future();
+            shared.wordmark = std::async (std::launch::async,
+                                          [faces = std::move (faces)]() mutable
+                                          {
+                                              faces.set_value (loadFacesNow());
+                                              return loadWordmarkNow();
+                                          });
+        }
+        else
+        {
+            shared.wordmark = std::async (std::launch::async, loadWordmarkNow);
+        }
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: everything is loaded when it is asked for.
+        shared.faces = {};
+        shared.wordmark = {};
+    }
+}
+
+EmbeddedFaces loadEmbeddedFaces()
+{
+    if (auto faces = takePreloaded (&Preloaded::faces))
+        return *faces;
+    return loadFacesNow();
+}
+
+juce::Image loadEmbeddedWordmark()
+{
+    if (auto wordmark = takePreloaded (&Preloaded::wordmark))
+        return *wordmark;
+    return loadWordmarkNow();
 }
 
 juce::Image loadEmbeddedWindowIcon()

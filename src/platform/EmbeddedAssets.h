@@ -18,6 +18,14 @@ struct EmbeddedFaces
     juce::Typeface::Ptr numericBold; // JetBrains Mono Bold
 };
 
+/** Starts loading the embedded typefaces and the wordmark on a worker thread, for a main window
+    about to be built: before it makes the first typeface, the framework reads every font file
+    installed on the system, which would otherwise hold up the window while its frame is made.
+    The next loadEmbeddedFaces and loadEmbeddedWordmark take what was loaded, waiting for it. Call
+    it on the message thread, before anything draws or measures text; where the framework's
+    typeface list may not be filled off the message thread, only the wordmark is loaded ahead. */
+void preloadEmbeddedAssets();
+
 /** The four embedded typefaces. */
 EmbeddedFaces loadEmbeddedFaces();
 

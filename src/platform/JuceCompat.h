@@ -13,6 +13,11 @@ namespace brevicue::compat
 
 #if JUCE_MAJOR_VERSION >= 8
 
+/** Whether the embedded typefaces may be made on a worker thread while the message thread builds
+    the window (see the JUCE 7 branch). Not established for this version: they are made on the
+    message thread. */
+inline constexpr bool typefacesCanBeMadeOffTheMessageThread = false;
+
 inline constexpr juce::FontFeatureTag tabularFigures { "tnum" };
 
 /** The default sans-serif face (as resolved by the look-and-feel) at a height and style. */
@@ -45,6 +50,13 @@ inline float measureLineWidth (const juce::Font& font, const juce::String& text)
 }
 
 #else
+
+/** The framework's list of typefaces is not guarded against two threads. On Linux it is made when
+    the first typeface is made, and the window's own construction never touches it (a breakpoint
+    on the list shows the main component's embedded faces as its first user), so a worker may
+    make the faces while the message thread builds the window, as long as the main component
+    waits for them before it draws or measures text. */
+inline constexpr bool typefacesCanBeMadeOffTheMessageThread = JUCE_LINUX != 0;
 
 inline juce::Font makeDefaultFont (float height, int styleFlags)
 {

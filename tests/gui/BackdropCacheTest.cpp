@@ -1,7 +1,8 @@
 // The kept backdrop is a copy of the drawing it stands for: the same pixels as painting directly,
 // wherever the window paints (the whole of it or a clipped region, ARGB or RGB back buffer, scale 1
 // and 2), drawn again only when the size, the scale or the layout changes, and not kept where it
-// would take too much memory or could not land on device pixels.
+// would take too much memory or could not land on device pixels. Asked for ahead, it is made on a
+// worker thread, and only what was asked for last, and not let go since, is used.
 
 #include "BackdropCache.h"
 #include "MainScreenBackdrop.h"
@@ -9,13 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 using brevicue::BackdropCache;
 
 namespace
 {
-void paintScreenBackground (juce::Graphics& g, juce::Rectangle<int> bounds)
+void paintScreenBackground (juce::Graphics& g, juce::Rectangle<int> bounds, const BackdropCache::Layout& = {})
 {
     brevicue::paintBackdrop (g, bounds);
     brevicue::paintMainScreenPanels (g, brevicue::detail::computeMainScreenPanels (bounds));
@@ -148,7 +154,8 @@ TEST (BackdropCache, TakesASmallPartOfTheMemoryOfAnImage)
 TEST (BackdropCache, PaintsDirectlyWhereTheDrawingWouldTakeTooMuchOrBeInexact)
 {
     // Every pixel differs from its neighbours: a rectangle per pixel, far more than may be kept.
-    const auto paintNoise = [] (juce::Graphics& g, juce::Rectangle<int> bounds)
+    const auto paintNoise =
+        [] (juce::Graphics& g, juce::Rectangle<int> bounds, const BackdropCache::Layout& = {})
     { g.fillCheckerBoard (bounds.toFloat(), 1.0f, 1.0f, juce::Colours::black, juce::Colours::white); };
 
     BackdropCache noisy (paintNoise);
@@ -178,4 +185,129 @@ TEST (BackdropCache, PaintsDirectlyWhereTheDrawingWouldTakeTooMuchOrBeInexact)
                                                paintScreenBackground (g, { 900, 600 });
                                            });
     EXPECT_EQ (countDifferentPixels (scaled, scaledDirect), 0);
+}
+
+namespace
+{
+/** The screen's background, noting the thread of every drawing it makes. */
+class ObservedPainter
+{
+public:
+    BackdropCache::Painter painter()
+    {
+        return [this] (juce::Graphics& g, juce::Rectangle<int> bounds, const BackdropCache::Layout& layout)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                threads.push_back (std::this_thread::get_id());
+            }
+            paintScreenBackground (g, bounds, layout);
+        };
+    }
+
+    std::vector<std::thread::id> drawnOn()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return threads;
+    }
+
+    long drawnOnThisThread()
+    {
+        const auto all = drawnOn();
+        return std::count (all.begin(), all.end(), std::this_thread::get_id());
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+};
+
+juce::Image paintDirectly (juce::Rectangle<int> bounds, float scale)
+{
+    return paintWindow (juce::Image::ARGB, bounds, scale, std::nullopt,
+                        [&] (juce::Graphics& g) { paintScreenBackground (g, bounds); });
+}
+} // namespace
+
+TEST (BackdropCache, AskedForAheadIsMadeOnAWorkerAndDrawnWithTheSamePixels)
+{
+    ObservedPainter observed;
+    BackdropCache cache (observed.painter());
+    const juce::Rectangle<int> bounds (1280, 860);
+
+    cache.prepare (bounds, 1.0f);
+    const auto kept = paintWindow (juce::Image::ARGB, bounds, 1.0f, std::nullopt,
+                                   [&] (juce::Graphics& g) { cache.draw (g, bounds); });
+
+    const auto threads = observed.drawnOn();
+    ASSERT_EQ (threads.size(), 1u) << "the draw waits for the worker instead of drawing again";
+    EXPECT_NE (threads.front(), std::this_thread::get_id());
+    EXPECT_GT (cache.getMemoryBytes(), 0u);
+    EXPECT_EQ (countDifferentPixels (kept, paintDirectly (bounds, 1.0f)), 0);
+
+    // What is kept already is not made again.
+    cache.prepare (bounds, 1.0f);
+    paintWindow (juce::Image::ARGB, bounds, 1.0f, std::nullopt,
+                 [&] (juce::Graphics& g) { cache.draw (g, bounds); });
+    EXPECT_EQ (observed.drawnOn().size(), 1u);
+}
+
+TEST (BackdropCache, UsesOnlyWhatWasAskedForLastAndFitsTheDraw)
+{
+    ObservedPainter observed;
+    BackdropCache cache (observed.painter());
+    const juce::Rectangle<int> first (900, 600), second (1000, 700);
+
+    // Superseded before it was drawn: the drawing is for the size asked for last.
+    cache.prepare (first, 1.0f);
+    cache.prepare (second, 1.0f);
+    const auto drawnSecond = paintWindow (juce::Image::ARGB, second, 1.0f, std::nullopt,
+                                          [&] (juce::Graphics& g) { cache.draw (g, second); });
+    EXPECT_EQ (countDifferentPixels (drawnSecond, paintDirectly (second, 1.0f)), 0);
+    EXPECT_EQ (cache.getCachedBounds(), second);
+
+    // Asked for at another scale than the window paints at: the draw makes its own.
+    EXPECT_EQ (observed.drawnOnThisThread(), 0);
+    cache.prepare (first, 2.0f);
+    const auto drawnFirst = paintWindow (juce::Image::ARGB, first, 1.0f, std::nullopt,
+                                         [&] (juce::Graphics& g) { cache.draw (g, first); });
+    EXPECT_EQ (countDifferentPixels (drawnFirst, paintDirectly (first, 1.0f)), 0);
+    EXPECT_EQ (cache.getCachedScale(), 1.0f);
+    EXPECT_EQ (observed.drawnOnThisThread(), 1);
+}
+
+TEST (BackdropCache, ReleasedLetsGoOfWhatIsBeingMadeToo)
+{
+    ObservedPainter observed;
+    BackdropCache cache (observed.painter());
+    const juce::Rectangle<int> bounds (900, 600);
+
+    cache.prepare (bounds, 1.0f);
+    cache.release();
+    paintWindow (juce::Image::ARGB, bounds, 1.0f, std::nullopt,
+                 [&] (juce::Graphics& g) { cache.draw (g, bounds); });
+
+    // Whatever the worker made before the release, the draw after it made its own.
+    EXPECT_EQ (observed.drawnOnThisThread(), 1);
+}
+
+TEST (BackdropCache, GoesOnlyOnceTheWorkerHasStoppedDrawing)
+{
+    std::atomic<int> drawing { 0 }, started { 0 };
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        BackdropCache cache (
+            [&] (juce::Graphics& g, juce::Rectangle<int> bounds, const BackdropCache::Layout& layout)
+            {
+                ++drawing;
+                ++started;
+                paintScreenBackground (g, bounds, layout);
+                --drawing;
+            });
+        cache.prepare ({ 1280, 920 }, 2.0f);
+        while (started == attempt)
+            std::this_thread::yield();
+    }
+    EXPECT_EQ (drawing, 0);
+    EXPECT_EQ (started, 5);
 }

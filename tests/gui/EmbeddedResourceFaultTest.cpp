@@ -81,6 +81,32 @@ TEST (EmbeddedResources, TheShippedFontsAndImagesDecode)
     EXPECT_EQ (loadEmbeddedWindowIcon().getBounds(), juce::Rectangle<int> (128, 128));
 }
 
+// The application loads them ahead, on a worker, while its window is built; what the main screen
+// then takes must be what it would have loaded itself, and a later screen loads its own.
+TEST (EmbeddedResources, LoadedAheadTheyAreTheSameAndTakenOnce)
+{
+    preloadEmbeddedAssets();
+    const auto faces = loadEmbeddedFaces();
+    const auto wordmark = loadEmbeddedWordmark();
+
+    const auto direct = loadEmbeddedPng (BinaryData::quorlend_logo_png, BinaryData::quorlend_logo_pngSize);
+    ASSERT_TRUE (wordmark.isValid());
+    ASSERT_EQ (wordmark.getBounds(), direct.getBounds());
+    for (int y = 0; y < direct.getHeight(); ++y)
+        for (int x = 0; x < direct.getWidth(); ++x)
+            ASSERT_EQ (wordmark.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << ", " << y;
+
+    for (const auto& face : { faces.ui, faces.uiBold, faces.numeric, faces.numericBold })
+        ASSERT_NE (face, nullptr);
+    EXPECT_EQ (faces.ui->getName(), "Inter");
+    EXPECT_EQ (faces.numericBold->getStyle(), "Bold");
+
+    const auto later = loadEmbeddedFaces();
+    ASSERT_NE (later.ui, nullptr);
+    EXPECT_NE (later.ui.get(), faces.ui.get());
+    EXPECT_TRUE (loadEmbeddedWordmark().isValid());
+}
+
 TEST (EmbeddedResources, BytesThatAreNoFontGiveNoTypeface)
 {
     for (const auto& [what, bytes] : spoiledFonts())
