@@ -8,6 +8,8 @@
 #include "AppState.h"
 #include "MainComponent.h"
 #include "MainComponentTestAccess.h"
+#include "RepaintRecorder.h"
+#include "TestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -151,6 +153,42 @@ void BM_ScreenFirstPaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ScreenFirstPaint)->Unit (benchmark::kMillisecond);
+
+/** A keystroke into END or TEMPO at 1,000 hit points, and the painting of just what it
+    invalidated, as a window paints it (cleared, then drawn at the display's scale into its back
+    buffer). The CPU time is the program's side of a key, without the X server; read the CPU
+    column (the wall time holds the message loop's waits). */
+void BM_KeystrokeRegionPaint (benchmark::State& state)
+{
+    MainComponent component;
+    MainComponentTestAccess access { component };
+    growTimeline (access.state(), 1000);
+    test::deliverPendingMessages();
+
+    test::RepaintRecorder window (component, static_cast<float> (state.range (1)));
+    auto& editor = state.range (0) == 0 ? access.endEditor() : access.tempoEditor();
+    editor.grabKeyboardFocus();
+    test::deliverPendingMessages();
+    window.paintEverything();
+
+    bool flip = false;
+    for (auto _ : state)
+    {
+        flip = ! flip;
+        const auto length = editor.getTotalNumChars();
+        editor.setHighlightedRegion ({ length - 1, length });
+        editor.insertTextAtCaret (flip ? "7" : "5");
+        test::deliverPendingMessages();
+        window.paintInvalidRegion();
+    }
+}
+BENCHMARK (BM_KeystrokeRegionPaint)
+    ->ArgNames ({ "tempo", "scale" })
+    ->Args ({ 0, 1 })
+    ->Args ({ 0, 2 })
+    ->Args ({ 1, 1 })
+    ->Args ({ 1, 2 })
+    ->Unit (benchmark::kMicrosecond);
 
 } // namespace
 } // namespace bench

@@ -30,6 +30,39 @@ juce::Rectangle<int> getContentArea (juce::Rectangle<int> panel)
 {
     return panel.reduced (30, 18).withTrimmedLeft (18);
 }
+
+// The faces of the texts that change with the result, for drawing them and for knowing where
+// they were drawn.
+juce::Font mainValueFont()
+{
+    return theme::numericFont (34.0f, juce::Font::bold);
+}
+
+juce::Font detailFont()
+{
+    return theme::numericFont (14.5f, juce::Font::plain);
+}
+
+juce::Font strategyLineFont()
+{
+    return theme::numericFont (13.25f, juce::Font::plain);
+}
+
+juce::String displayedMainValue (const CalculationResult& result)
+{
+    return result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue;
+}
+
+/** The part of a row that one line of left-aligned text covers, for whichever of two texts is
+    wider; the whole row where either is squeezed into it. */
+juce::Rectangle<int> getLineExtent (juce::Rectangle<int> row, const juce::Font& font,
+                                    const juce::String& before, const juce::String& after)
+{
+    const auto widest =
+        juce::jmax (compat::measureLineWidth (font, before), compat::measureLineWidth (font, after));
+    const auto width = static_cast<int> (std::ceil (widest));
+    return width >= row.getWidth() ? row : row.withWidth (width);
+}
 } // namespace
 
 namespace detail
@@ -155,7 +188,8 @@ void addChangedStrategyRows (juce::Rectangle<int> card, const CalculationResult:
         changed.push_back (rows.headline);
     for (size_t line = 0; line < rows.lines.size(); ++line)
         if (before.lines[(int) line] != after.lines[(int) line])
-            changed.push_back (rows.lines[line]);
+            changed.push_back (getLineExtent (rows.lines[line], strategyLineFont(), before.lines[(int) line],
+                                              after.lines[(int) line]));
 }
 
 juce::Rectangle<int> getHeaderArea (juce::Rectangle<int> panel)
@@ -174,13 +208,16 @@ std::vector<juce::Rectangle<int>> getChangedOrdinaryAreas (int width, int height
 {
     std::vector<juce::Rectangle<int>> changed;
     if (before.mainValue != after.mainValue)
-        changed.push_back (getMainValueArea (getPanelArea ({ width, height })));
+        changed.push_back (getLineExtent (getMainValueArea (getPanelArea ({ width, height })),
+                                          mainValueFont(), displayedMainValue (before),
+                                          displayedMainValue (after)));
 
     const auto mostDetails = juce::jmax (before.details.size(), after.details.size());
     const auto rows = getOrdinaryDetailRows (width, height, mostDetails);
     for (size_t index = 0; index < rows.size(); ++index)
         if (before.details[(int) index] != after.details[(int) index])
-            changed.push_back (rows[index]);
+            changed.push_back (getLineExtent (rows[index], detailFont(), before.details[(int) index],
+                                              after.details[(int) index]));
     return changed;
 }
 
@@ -261,14 +298,12 @@ void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rec
                        const CalculationResult& result)
 {
     g.setColour (theme::text);
-    g.setFont (theme::numericFont (34.0f, juce::Font::bold));
-    const auto mainValue =
-        result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue;
-    g.drawFittedText (mainValue, content.removeFromTop (mainValueHeight), juce::Justification::centredLeft,
-                      1);
+    g.setFont (mainValueFont());
+    g.drawFittedText (displayedMainValue (result), content.removeFromTop (mainValueHeight),
+                      juce::Justification::centredLeft, 1);
 
     g.setColour (theme::textMuted.withAlpha (0.92f));
-    g.setFont (theme::numericFont (14.5f, juce::Font::plain));
+    g.setFont (detailFont());
 
     const auto rows =
         detail::getOrdinaryDetailRows (bounds.getWidth(), bounds.getHeight(), result.details.size());
@@ -298,7 +333,7 @@ void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area,
                       detail::getStrategyHeadlineMaxLines (width));
 
     g.setColour (theme::textMuted.withAlpha (0.94f));
-    g.setFont (theme::numericFont (13.25f, juce::Font::plain));
+    g.setFont (strategyLineFont());
 
     for (size_t line = 0; line < rows.lines.size(); ++line)
         g.drawFittedText (section.lines[(int) line], rows.lines[line], juce::Justification::centredLeft, 1);
@@ -353,7 +388,7 @@ juce::String describeResult (const CalculationResult& result)
     }
     else
     {
-        lines.add (result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue);
+        lines.add (displayedMainValue (result));
         lines.addArray (result.details);
     }
 

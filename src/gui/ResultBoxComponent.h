@@ -35,7 +35,8 @@ getStrategySectionAreas (int width, int height, const std::vector<CalculationRes
 
 /** What a box of the given size must draw again when its result changes from `before` to
     `after`: the main value, detail rows, header or strategy cards that differ, or the whole box
-    (an empty list) where the layout itself moves. */
+    (an empty list) where the layout itself moves. A changed line of one left-aligned text is
+    drawn again only as far as the wider of its two texts reaches. */
 std::vector<juce::Rectangle<int>> getChangedResultAreas (int width, int height,
                                                          const CalculationResult& before,
                                                          const CalculationResult& after);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace brevicue
 {
 namespace
@@ -200,23 +203,28 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
     const auto fourAndFour = makePerfectFit ({ 4, 4 });
 
     // The 800 x 250 box: content from x 48, 722 wide; header at y 20, main value 42-94, rows from
-    // 104, 22 each; every area grown by 3 for the glyphs.
+    // 104, 22 each; every area grown by 3 for the glyphs. A line of one left-aligned text is cut
+    // short where its texts end (`narrowed`: its area is narrower than the row shown, from the
+    // same left edge); its pixels are checked below.
     const struct
     {
         const char* name;
         CalculationResult before, after;
         Areas expected;
+        bool narrowed = false;
     } cases[] {
         { "main value",
           makeOrdinary (3),
           withMainValue (makeOrdinary (3), "6 bars"),
-          { { 45, 39, 728, 58 } } },
+          { { 45, 39, 728, 58 } },
+          true },
         { "second detail",
           makeOrdinary (3),
           withDetail (makeOrdinary (3), 1, "x"),
-          { { 45, 123, 728, 28 } } },
-        { "a detail more", makeOrdinary (2), makeOrdinary (3), { { 45, 145, 728, 28 } } },
-        { "a detail less", makeOrdinary (3), makeOrdinary (2), { { 45, 145, 728, 28 } } },
+          { { 45, 123, 728, 28 } },
+          true },
+        { "a detail more", makeOrdinary (2), makeOrdinary (3), { { 45, 145, 728, 28 } }, true },
+        { "a detail less", makeOrdinary (3), makeOrdinary (2), { { 45, 145, 728, 28 } }, true },
         { "subtitle",
           fourAndFour,
           withSubtitle (fourAndFour, "Target 00:00:12:00"),
@@ -230,7 +238,8 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
         { "a line of the first card",
           fourAndFour,
           withLine (fourAndFour, 0, 1, "other"),
-          { { 60, 150, 331, 26 } } },
+          { { 60, 150, 331, 26 } },
+          true },
         { "first card's title", fourAndFour, withTitle (fourAndFour, 0, "Other"), { { 45, 45, 361, 190 } } },
         // The layout moves: everything.
         { "ordinary to perfect fit", makeOrdinary (3), fourAndFour, {} },
@@ -241,7 +250,115 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (detail::getChangedResultAreas (800, 250, c.before, c.after), c.expected);
+        const auto changed = detail::getChangedResultAreas (800, 250, c.before, c.after);
+        if (! c.narrowed)
+        {
+            EXPECT_EQ (changed, c.expected);
+            continue;
+        }
+
+        ASSERT_EQ (changed.size(), 1u);
+        EXPECT_EQ (changed.front().withWidth (1), c.expected.front().withWidth (1));
+        EXPECT_LT (changed.front().getWidth(), c.expected.front().getWidth());
+    }
+}
+
+namespace
+{
+juce::Image paintWholeBox (ResultBoxComponent& box)
+{
+    juce::Image image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+    juce::Graphics g (image);
+    box.paintEntireComponent (g, false);
+    return image;
+}
+
+/** What a window does with a changed result: clears the changed areas and paints the box there. */
+void paintChangedAreas (ResultBoxComponent& box, juce::Image& image,
+                        const std::vector<juce::Rectangle<int>>& areas)
+{
+    juce::RectangleList<int> region;
+    for (const auto& area : areas)
+    {
+        image.clear (area);
+        region.add (area);
+    }
+
+    juce::Graphics g (image);
+    g.reduceClipRegion (region);
+    box.paintEntireComponent (g, false);
+}
+
+int countDifferentPixels (const juce::Image& a, const juce::Image& b)
+{
+    int different = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto apart =
+                std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                            std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            different += apart > 2 ? 1 : 0;
+        }
+    return different;
+}
+} // namespace
+
+// Drawn again only where the result's texts changed, the box shows exactly what a fresh paint of
+// the new result shows: no glyph of the old text is left past the end of a cut-short line.
+TEST (ResultBoxChangedAreas, PaintingOnlyThemShowsTheNewResult)
+{
+    const auto withMainValue = [] (CalculationResult result, const char* value)
+    {
+        result.mainValue = value;
+        return result;
+    };
+    const auto withDetail = [] (CalculationResult result, int index, const juce::String& text)
+    {
+        result.details.set (index, text);
+        return result;
+    };
+    const auto withLine = [] (CalculationResult result, int line, const char* text)
+    {
+        result.sections[0].lines.set (line, text);
+        return result;
+    };
+    const auto fourAndFour = makePerfectFit ({ 4, 4 });
+
+    const struct
+    {
+        const char* name;
+        CalculationResult before, after;
+    } cases[] {
+        { "a longer main value", makeOrdinary (3),
+          withMainValue (makeOrdinary (3), "125 bars 3.75 beats (4/4)") },
+        { "a shorter main value", withMainValue (makeOrdinary (3), "125 bars 3.75 beats (4/4)"),
+          makeOrdinary (3) },
+        { "no main value", makeOrdinary (3), withMainValue (makeOrdinary (3), "") },
+        { "a shorter detail", withDetail (makeOrdinary (3), 0, "Tempo 120.000 BPM at 29.97 DF"),
+          makeOrdinary (3) },
+        { "a detail squeezed into its row", makeOrdinary (3),
+          withDetail (makeOrdinary (3), 1, juce::String::repeatedString ("0123456789 ", 12)) },
+        { "a detail more", makeOrdinary (2), makeOrdinary (3) },
+        { "a detail less", makeOrdinary (3), makeOrdinary (2) },
+        { "a shorter strategy line", withLine (fourAndFour, 1, "Tempo 117.188 BPM, 3 bars"), fourAndFour },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ResultBoxComponent box;
+        box.setSize (800, 250);
+        box.setResult (c.before);
+        auto shown = paintWholeBox (box);
+
+        const auto changed = detail::getChangedResultAreas (800, 250, c.before, c.after);
+        ASSERT_FALSE (changed.empty());
+        box.setResult (c.after);
+        paintChangedAreas (box, shown, changed);
+
+        EXPECT_EQ (countDifferentPixels (shown, paintWholeBox (box)), 0);
     }
 }
 
