@@ -311,3 +311,39 @@ TEST (BackdropCache, GoesOnlyOnceTheWorkerHasStoppedDrawing)
     EXPECT_EQ (drawing, 0);
     EXPECT_EQ (started, 5);
 }
+
+namespace
+{
+/** Resident anonymous memory of this process, in KiB; -1 where the system does not tell. */
+long anonymousKib()
+{
+    const auto text = juce::File ("/proc/self/smaps_rollup").loadFileAsString();
+    const auto at = text.indexOf ("Anonymous:");
+    return at < 0 ? -1 : text.substring (at + 10).trim().getLargeIntValue();
+}
+} // namespace
+
+// Each drawing is made in an image as big as the window (14 MB at scale 2). The allocator serves
+// the first from fresh pages and, once it is freed, keeps the next of that size in its heap; the
+// window must not keep that memory after the drawing is read.
+TEST (BackdropCache, KeepsNoneOfTheDrawingsImageOnceItIsRead)
+{
+#if defined(__SANITIZE_ADDRESS__) || ! defined(__GLIBC__)
+    GTEST_SKIP() << "only the system allocator of a glibc build is measured";
+#else
+    if (anonymousKib() < 0)
+        GTEST_SKIP() << "no /proc/self/smaps_rollup";
+
+    BackdropCache cache (paintScreenBackground);
+    const juce::Rectangle<int> bounds (1280, 920);
+    const auto before = anonymousKib();
+    for (int layout = 0; layout < 3; ++layout)
+        paintWindow (juce::Image::ARGB, { 8, 8 }, 2.0f, std::nullopt,
+                     [&] (juce::Graphics& g) {
+                         cache.draw (g, bounds, { { layout, 0, 1, 1 } });
+                     });
+
+    EXPECT_EQ (cache.getRenderCount(), 3);
+    EXPECT_LT (anonymousKib() - before, 4 * 1024) << "KiB of anonymous memory kept after three drawings";
+#endif
+}
