@@ -16,6 +16,7 @@
 
 #include "BrevicueApplication.h"
 #include "DockIcon.h"
+#include "LargeBlocks.h"
 #include "MainComponent.h"
 #include "MainComponentTestAccess.h"
 
@@ -46,6 +47,7 @@ public:
             return;
         }
         options = *parsed;
+        returnLargeBlocksToTheSystem();
 
         if (options.scale != 1.0f)
             juce::Desktop::getInstance().setGlobalScaleFactor (options.scale);

@@ -2,6 +2,7 @@
 
 #include "DockIcon.h"
 #include "EmbeddedAssets.h"
+#include "LargeBlocks.h"
 #include "MainComponent.h"
 #include "MainWindowSizing.h"
 
@@ -30,6 +31,7 @@ bool BrevicueApplication::moreThanOneInstanceAllowed()
 
 void BrevicueApplication::initialise (const juce::String&)
 {
+    returnLargeBlocksToTheSystem();
     preloadEmbeddedAssets();
     applyDockIcon();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());

@@ -1,7 +1,5 @@
 #include "BackdropCache.h"
 
-#include "FreedMemory.h"
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -118,7 +116,7 @@ private:
     so drawing it in pieces would not give the first frame's pixels. The image is let go once the
     rectangles are read off it. No rectangles (an empty list) where there would be more than may
     be kept; nothing at all when `abandoned` is set before they are all read. */
-std::optional<std::vector<BackdropCache::Patch>> readPatches (const BackdropCache::Painter& painter,
+std::optional<std::vector<BackdropCache::Patch>> makePatches (const BackdropCache::Painter& painter,
                                                               const BackdropCache::Key& key,
                                                               const std::atomic<bool>& abandoned)
 {
@@ -152,17 +150,6 @@ std::optional<std::vector<BackdropCache::Patch>> readPatches (const BackdropCach
     return patches;
 }
 
-/*  The image is as big as the window (14 MB at scale 2). Once it is freed the allocator would keep
-    the next one of its size in its heap for good (see returnFreedMemoryToTheSystem), so its pages
-    are handed back as soon as the rectangles are read. */
-std::optional<std::vector<BackdropCache::Patch>> makePatches (const BackdropCache::Painter& painter,
-                                                              const BackdropCache::Key& key,
-                                                              const std::atomic<bool>& abandoned)
-{
-    auto patches = readPatches (painter, key, abandoned);
-    returnFreedMemoryToTheSystem();
-    return patches;
-}
 } // namespace
 
 bool BackdropCache::Key::operator== (const Key& other) const

@@ -5,6 +5,7 @@
 // worker thread, and only what was asked for last, and not let go since, is used.
 
 #include "BackdropCache.h"
+#include "LargeBlocks.h"
 #include "MainScreenBackdrop.h"
 #include "MainScreenLayout.h"
 
@@ -323,9 +324,9 @@ long anonymousKib()
 }
 } // namespace
 
-// Each drawing is made in an image as big as the window (14 MB at scale 2). The allocator serves
-// the first from fresh pages and, once it is freed, keeps the next of that size in its heap; the
-// window must not keep that memory after the drawing is read.
+// Each drawing is made in an image as big as the window (14 MB at scale 2). By default the
+// allocator serves the first from fresh pages and, once it is freed, keeps the next of that size
+// in its heap; with the program's setting for large blocks none of it is kept once it is read.
 TEST (BackdropCache, KeepsNoneOfTheDrawingsImageOnceItIsRead)
 {
 #if defined(__SANITIZE_ADDRESS__) || ! defined(__GLIBC__)
@@ -334,6 +335,7 @@ TEST (BackdropCache, KeepsNoneOfTheDrawingsImageOnceItIsRead)
     if (anonymousKib() < 0)
         GTEST_SKIP() << "no /proc/self/smaps_rollup";
 
+    brevicue::returnLargeBlocksToTheSystem();
     BackdropCache cache (paintScreenBackground);
     const juce::Rectangle<int> bounds (1280, 920);
     const auto before = anonymousKib();
