@@ -12,10 +12,11 @@ namespace brevicue
 void returnLargeBlocksToTheSystem()
 {
 #if defined(__GLIBC__)
-    // Setting either threshold turns off the library's own raising of both; the trim threshold
-    // is set back to its default, in case a large block was freed before this call.
+    // Setting either threshold turns off the library's own raising of both. The heap is trimmed
+    // once 512 KiB are free at its top: at the library's default of 128 KiB it shrinks and grows
+    // again through start-up's many short-lived blocks (the font files read, the images decoded).
     constexpr int largeBlockBytes = 2 * 1024 * 1024;
-    constexpr int trimBytes = 128 * 1024;
+    constexpr int trimBytes = 512 * 1024;
     mallopt (M_MMAP_THRESHOLD, largeBlockBytes);
     mallopt (M_TRIM_THRESHOLD, trimBytes);
 #endif
