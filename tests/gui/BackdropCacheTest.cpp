@@ -313,6 +313,18 @@ TEST (BackdropCache, GoesOnlyOnceTheWorkerHasStoppedDrawing)
     EXPECT_EQ (started, 5);
 }
 
+// GCC names the address sanitizer with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+    #define BREVICUE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer)
+        #define BREVICUE_ADDRESS_SANITIZER 1
+    #endif
+#endif
+#ifndef BREVICUE_ADDRESS_SANITIZER
+    #define BREVICUE_ADDRESS_SANITIZER 0
+#endif
+
 namespace
 {
 /** Resident anonymous memory of this process, in KiB; -1 where the system does not tell. */
@@ -329,7 +341,7 @@ long anonymousKib()
 // in its heap; with the program's setting for large blocks none of it is kept once it is read.
 TEST (BackdropCache, KeepsNoneOfTheDrawingsImageOnceItIsRead)
 {
-#if defined(__SANITIZE_ADDRESS__) || ! defined(__GLIBC__)
+#if BREVICUE_ADDRESS_SANITIZER || ! defined(__GLIBC__)
     GTEST_SKIP() << "only the system allocator of a glibc build is measured";
 #else
     if (anonymousKib() < 0)
