@@ -175,9 +175,7 @@ void BM_KeystrokeRegionPaint (benchmark::State& state)
     for (auto _ : state)
     {
         flip = ! flip;
-        const auto length = editor.getTotalNumChars();
-        editor.setHighlightedRegion ({ length - 1, length });
-        editor.insertTextAtCaret (flip ? "7" : "5");
+        test::retypeLastCharacter (editor, flip ? "7" : "5");
         test::deliverPendingMessages();
         window.paintInvalidRegion();
     }

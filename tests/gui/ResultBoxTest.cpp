@@ -1,9 +1,7 @@
+#include "RepaintRecorder.h"
 #include "ResultBoxComponent.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace brevicue
 {
@@ -289,20 +287,6 @@ void paintChangedAreas (ResultBoxComponent& box, juce::Image& image,
     box.paintEntireComponent (g, false);
 }
 
-int countDifferentPixels (const juce::Image& a, const juce::Image& b)
-{
-    int different = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const auto apart =
-                std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                            std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
-            different += apart > 2 ? 1 : 0;
-        }
-    return different;
-}
 } // namespace
 
 // Drawn again only where the result's texts changed, the box shows exactly what a fresh paint of
@@ -358,7 +342,7 @@ TEST (ResultBoxChangedAreas, PaintingOnlyThemShowsTheNewResult)
         box.setResult (c.after);
         paintChangedAreas (box, shown, changed);
 
-        EXPECT_EQ (countDifferentPixels (shown, paintWholeBox (box)), 0);
+        EXPECT_EQ (test::countPixelsApart (shown, paintWholeBox (box), 2).count, 0);
     }
 }
 

@@ -22,17 +22,10 @@ using brevicue::SegmentData;
 using brevicue::test::countPixelsApart;
 using brevicue::test::deliverPendingMessages;
 using brevicue::test::RepaintRecorder;
+using brevicue::test::retypeLastCharacter;
 
 namespace
 {
-/** Replaces the field's last character, as a user correcting the last digit does. */
-void retypeLastCharacter (juce::TextEditor& editor, const juce::String& replacement)
-{
-    const auto length = editor.getTotalNumChars();
-    editor.setHighlightedRegion ({ length - 1, length });
-    editor.insertTextAtCaret (replacement);
-}
-
 struct RepaintCase
 {
     const char* name;

@@ -131,6 +131,15 @@ namespace test
 /** Lets components go on the desktop of a bare X server (no window manager) in this process. */
 void allowDesktopWindowsWithoutAWindowManager();
 
+/** Replaces the field's last character, as a user correcting the last digit does; the change
+    message is left for the caller to deliver. */
+inline void retypeLastCharacter (juce::TextEditor& editor, const juce::String& replacement)
+{
+    const auto length = editor.getTotalNumChars();
+    editor.setHighlightedRegion ({ length - 1, length });
+    editor.insertTextAtCaret (replacement);
+}
+
 /** Types a whole new text into an editor as the user would: the editor reports the change
     itself, and the model's change message is delivered afterwards. */
 inline void typeText (juce::TextEditor& editor, const juce::String& text)
