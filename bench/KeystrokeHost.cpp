@@ -16,7 +16,7 @@
 
 #include "BrevicueApplication.h"
 #include "DockIcon.h"
-#include "LargeBlocks.h"
+#include "HeapSettings.h"
 #include "MainComponent.h"
 #include "MainComponentTestAccess.h"
 
@@ -47,7 +47,7 @@ public:
             return;
         }
         options = *parsed;
-        returnLargeBlocksToTheSystem();
+        applyHeapSettings();
 
         if (options.scale != 1.0f)
             juce::Desktop::getInstance().setGlobalScaleFactor (options.scale);

@@ -2,7 +2,7 @@
 
 #include "DockIcon.h"
 #include "EmbeddedAssets.h"
-#include "LargeBlocks.h"
+#include "HeapSettings.h"
 #include "MainComponent.h"
 #include "MainWindowSizing.h"
 
@@ -31,7 +31,7 @@ bool BrevicueApplication::moreThanOneInstanceAllowed()
 
 void BrevicueApplication::initialise (const juce::String&)
 {
-    returnLargeBlocksToTheSystem();
+    applyHeapSettings();
     preloadEmbeddedAssets();
     applyDockIcon();
     mainWindow = std::make_unique<MainWindow> (getApplicationName());

@@ -5,7 +5,7 @@
 // worker thread, and only what was asked for last, and not let go since, is used.
 
 #include "BackdropCache.h"
-#include "LargeBlocks.h"
+#include "HeapSettings.h"
 #include "MainScreenBackdrop.h"
 #include "MainScreenLayout.h"
 
@@ -347,7 +347,7 @@ TEST (BackdropCache, KeepsNoneOfTheDrawingsImageOnceItIsRead)
     if (anonymousKib() < 0)
         GTEST_SKIP() << "no /proc/self/smaps_rollup";
 
-    brevicue::returnLargeBlocksToTheSystem();
+    brevicue::applyHeapSettings();
     BackdropCache cache (paintScreenBackground);
     const juce::Rectangle<int> bounds (1280, 920);
     const auto before = anonymousKib();

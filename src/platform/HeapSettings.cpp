@@ -1,4 +1,4 @@
-#include "LargeBlocks.h"
+#include "HeapSettings.h"
 
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc
 
@@ -9,7 +9,7 @@
 namespace brevicue
 {
 
-void returnLargeBlocksToTheSystem()
+void applyHeapSettings()
 {
 #if defined(__GLIBC__)
     // Setting either threshold turns off the library's own raising of both. The heap is trimmed
@@ -19,6 +19,7 @@ void returnLargeBlocksToTheSystem()
     constexpr int trimBytes = 512 * 1024;
     mallopt (M_MMAP_THRESHOLD, largeBlockBytes);
     mallopt (M_TRIM_THRESHOLD, trimBytes);
+    mallopt (M_ARENA_MAX, 1);
 #endif
 }
 
