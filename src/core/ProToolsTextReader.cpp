@@ -85,6 +85,21 @@ std::optional<std::int64_t> readSampleCount (const std::string& text)
     return std::stoll (text);
 }
 
+/** The session time of a sample; nothing where a sample rate written with very many digits makes
+    it too large to hold exactly. */
+std::optional<Rational> sessionSecondsAtSample (const Rational& start, std::int64_t sample,
+                                                const Rational& sampleRate)
+{
+    try
+    {
+        return start + Rational (sample) / sampleRate;
+    }
+    catch (const RationalOverflow&)
+    {
+        return std::nullopt;
+    }
+}
+
 juce::String toJuce (const std::string& text)
 {
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
@@ -300,7 +315,15 @@ void readProToolsMarkers (const std::string& text, const MarkerReadOptions& opti
                 continue;
             }
 
-            seconds = *start + Rational (*samples) / *sampleRate;
+            seconds = sessionSecondsAtSample (*start, *samples, *sampleRate);
+
+            if (! seconds.has_value())
+            {
+                list.fail (record.line, "sample count \"" + toJuce (field (fields, reference)) +
+                                            "\" at SAMPLE RATE \"" + toJuce (sampleRateText) +
+                                            "\" out of range");
+                continue;
+            }
         }
         else
         {

@@ -68,3 +68,21 @@ TEST (ProToolsTextReader, ASessionWithoutMarkersSaysHowToExportThem)
         readText ("SESSION NAME:\tX\nTIMECODE FORMAT:\t25 Frame\n", atRate ("24", MarkerFormat::protools));
     EXPECT_TRUE (allDiagnostics (list).contains ("Include Markers"));
 }
+
+TEST (ProToolsTextReader, ASampleRateTooPreciseToTimeASampleByIsAnErrorOnThatMarker)
+{
+    // 144,144 samples at a rate written to 36 decimals: exactly, that time needs more digits than
+    // a fraction holds.
+    const std::string text = "SESSION NAME:\tX\nSAMPLE RATE:\t4.800000000000000000000000000000000001\n"
+                             "SESSION START TIMECODE:\t01:00:00:00\nTIMECODE FORMAT:\t25 Frame\n\n"
+                             "M A R K E R S  L I S T I N G\n"
+                             "#\tLOCATION\tTIME REFERENCE\tUNITS\tNAME\tCOMMENTS\n"
+                             "1\t01:00:03:00\t144144\tSamples\tA\t\n"
+                             "2\t01:00:04:00\t0\tSamples\tB\t\n";
+    const auto list = readText (text, atRate ("25", MarkerFormat::protools));
+
+    EXPECT_EQ (allDiagnostics (list), "test.txt:8: sample count \"144144\" at SAMPLE RATE "
+                                      "\"4.800000000000000000000000000000000001\" out of range");
+    ASSERT_EQ (list.markers.size(), 1u);
+    EXPECT_EQ (list.markers[0].seconds, Rational (3600));
+}
