@@ -306,12 +306,12 @@ void readProToolsMarkers (const std::string& text, const MarkerReadOptions& opti
 
         if (unit == "Samples" && reference >= 0 && sampleRateValid && start.has_value())
         {
-            const auto samples = readSampleCount (field (fields, reference));
+            const auto& sampleText = field (fields, reference);
+            const auto samples = readSampleCount (sampleText);
 
             if (! samples.has_value())
             {
-                list.fail (record.line,
-                           "sample count \"" + toJuce (field (fields, reference)) + "\" out of range");
+                list.fail (record.line, "sample count \"" + toJuce (sampleText) + "\" out of range");
                 continue;
             }
 
@@ -319,9 +319,8 @@ void readProToolsMarkers (const std::string& text, const MarkerReadOptions& opti
 
             if (! seconds.has_value())
             {
-                list.fail (record.line, "sample count \"" + toJuce (field (fields, reference)) +
-                                            "\" at SAMPLE RATE \"" + toJuce (sampleRateText) +
-                                            "\" out of range");
+                list.fail (record.line, "sample count \"" + toJuce (sampleText) + "\" at SAMPLE RATE \"" +
+                                            toJuce (sampleRateText) + "\" out of range");
                 continue;
             }
         }
