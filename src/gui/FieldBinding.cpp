@@ -172,6 +172,21 @@ void FieldEditor::insertTextAtCaret (const juce::String& textToInsert)
     juce::TextEditor::insertTextAtCaret (kept);
 }
 
+void FieldEditor::setBackgroundDrawnBehind (bool drawnBehind)
+{
+    if (drawnBehind == backgroundDrawnBehind)
+        return;
+
+    backgroundDrawnBehind = drawnBehind;
+    repaint();
+}
+
+void FieldEditor::paint (juce::Graphics& g)
+{
+    if (! backgroundDrawnBehind)
+        juce::TextEditor::paint (g);
+}
+
 //==============================================================================
 FieldBinder::FieldBinder (AppState& state, const bool& isRefreshing, std::function<void()> refresh)
     : appState (state)

@@ -19,6 +19,16 @@ public:
     std::function<bool (const juce::String& wholeText)> acceptsText;
 
     void insertTextAtCaret (const juce::String& textToInsert) override;
+
+    /** Whatever is behind the field already draws its background, so the field draws only its text
+        and outline over it. */
+    void setBackgroundDrawnBehind (bool drawnBehind);
+    bool isBackgroundDrawnBehind() const noexcept { return backgroundDrawnBehind; }
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    bool backgroundDrawnBehind = false;
 };
 
 /** Ties the main screen's fields to the model: every keystroke reaches the model leniently, Return

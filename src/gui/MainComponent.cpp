@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -40,10 +41,13 @@ bool hasNegativeTimeDifference (const SegmentData& segment)
            Timecode::toSeconds (segment.resolvedEndTimecode, rate);
 }
 
-void setEditorEnabled (juce::TextEditor& editor, bool enabled)
+/*  An enabled field is drawn straight over the screen, so the screen's kept backdrop can hold its
+    background; a disabled one is drawn faded as a layer of its own, background and all. */
+void setEditorEnabled (FieldEditor& editor, bool enabled)
 {
     editor.setEnabled (enabled);
     editor.setAlpha (enabled ? 1.0f : 0.45f);
+    editor.setBackgroundDrawnBehind (enabled);
 }
 
 void setComboEnabled (juce::ComboBox& combo, bool enabled)
@@ -64,10 +68,21 @@ void setLabelEnabledState (juce::Label& label, bool enabled)
     label.setAlpha (enabled ? 1.0f : 0.92f);
 }
 
+// Every field's background and outline, whether the field or the backdrop behind it draws them.
+juce::Colour fieldBackgroundColour()
+{
+    return theme::input;
+}
+
+juce::Colour fieldOutlineColour()
+{
+    return theme::border;
+}
+
 void configureEditor (juce::TextEditor& editor, const juce::String& allowedCharacters)
 {
-    editor.setColour (juce::TextEditor::backgroundColourId, theme::input);
-    editor.setColour (juce::TextEditor::outlineColourId, theme::border);
+    editor.setColour (juce::TextEditor::backgroundColourId, fieldBackgroundColour());
+    editor.setColour (juce::TextEditor::outlineColourId, fieldOutlineColour());
     editor.setColour (juce::TextEditor::focusedOutlineColourId, theme::accentGlow);
     editor.setColour (juce::TextEditor::textColourId, theme::text);
     editor.setColour (juce::TextEditor::highlightColourId, theme::accent.withAlpha (0.42f));
@@ -780,9 +795,26 @@ void MainComponent::updateResultViewportLayout()
     resultBox.setSurfaceDrawnBehind (! layout.scrolling);
 }
 
-/*  The backdrop's layout: the viewport, the box's place in the screen, then the box's surface
-    areas (see paintResultSurface); nothing when the box draws its own surface. */
+/*  The backdrop's layout: the fields whose backgrounds it draws, an empty rectangle, then the
+    result box's surface (see paintResultSurface). */
 BackdropCache::Layout MainComponent::getBackdropLayout() const
+{
+    BackdropCache::Layout layout;
+    for (const auto* field :
+         { &startEditor, &endEditor, &durationEditor, &numeratorEditor, &tempoEditor, &barsEditor })
+        if (field->isVisible() && field->isBackgroundDrawnBehind() && ! field->getBounds().isEmpty())
+            layout.push_back (field->getBounds());
+
+    layout.emplace_back();
+
+    const auto surface = getResultSurfaceLayout();
+    layout.insert (layout.end(), surface.begin(), surface.end());
+    return layout;
+}
+
+/*  The viewport, the box's place in the screen, then the box's surface areas; nothing when the box
+    draws its own surface. */
+BackdropCache::Layout MainComponent::getResultSurfaceLayout() const
 {
     if (! resultBox.isSurfaceDrawnBehind())
         return {};
@@ -792,6 +824,22 @@ BackdropCache::Layout MainComponent::getBackdropLayout() const
     const auto surface = resultBox.getSurfaceAreas();
     layout.insert (layout.end(), surface.begin(), surface.end());
     return layout;
+}
+
+/*  Each background is drawn as the framework draws the field itself, with the field's clip and
+    origin, so that it lands on the same pixels. */
+void MainComponent::paintFieldBackgrounds (juce::Graphics& g, const BackdropCache::Layout& fields)
+{
+    for (const auto& field : fields)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (g.reduceClipRegion (field))
+        {
+            g.setOrigin (field.getPosition());
+            theme::drawFieldBackground (g, field.getWidth(), field.getHeight(), fieldBackgroundColour(),
+                                        fieldOutlineColour());
+        }
+    }
 }
 
 /*  The result box's surface is drawn as the framework draws the box itself, inside the viewport,
@@ -817,7 +865,11 @@ void MainComponent::paintScreenSurfaces (juce::Graphics& g, juce::Rectangle<int>
 {
     paintBackdrop (g, bounds);
     paintMainScreenPanels (g, detail::computeMainScreenPanels (bounds));
-    paintResultSurface (g, layout);
+
+    const auto fieldsEnd = std::find (layout.begin(), layout.end(), juce::Rectangle<int>());
+    paintFieldBackgrounds (g, { layout.begin(), fieldsEnd });
+    if (fieldsEnd != layout.end())
+        paintResultSurface (g, { std::next (fieldsEnd), layout.end() });
 }
 
 /*  The first frame waits for the window to be mapped; the backdrop is made meanwhile, on a worker

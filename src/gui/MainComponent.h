@@ -98,6 +98,8 @@ private:
     void fitHeaderFonts();
     void updateResultViewportLayout();
     BackdropCache::Layout getBackdropLayout() const;
+    BackdropCache::Layout getResultSurfaceLayout() const;
+    static void paintFieldBackgrounds (juce::Graphics& g, const BackdropCache::Layout& fields);
     static void paintResultSurface (juce::Graphics& g, const BackdropCache::Layout& layout);
     static void paintScreenSurfaces (juce::Graphics& g, juce::Rectangle<int> bounds,
                                      const BackdropCache::Layout& layout);

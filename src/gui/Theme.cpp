@@ -45,6 +45,13 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour top
     g.drawRoundedRectangle (area, cornerRadius, outlineThickness);
 }
 
+void drawFieldBackground (juce::Graphics& g, int width, int height, juce::Colour fill, juce::Colour outline)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat().reduced (0.5f);
+    drawPanel (g, bounds, fill.brighter (0.03f), fill.darker (0.1f), outline.withAlpha (0.85f),
+               controlCornerRadius, 1.0f);
+}
+
 juce::Colour inactiveLabelColour()
 {
     return accent.darker (0.28f);
@@ -187,11 +194,8 @@ juce::Font AppLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeigh
 void AppLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
                                                juce::TextEditor& editor)
 {
-    const auto bounds = juce::Rectangle<int> (width, height).toFloat().reduced (0.5f);
-    const auto bg = editor.findColour (juce::TextEditor::backgroundColourId);
-    drawPanel (g, bounds, bg.brighter (0.03f), bg.darker (0.1f),
-               editor.findColour (juce::TextEditor::outlineColourId).withAlpha (0.85f), controlCornerRadius,
-               1.0f);
+    drawFieldBackground (g, width, height, editor.findColour (juce::TextEditor::backgroundColourId),
+                         editor.findColour (juce::TextEditor::outlineColourId));
 }
 
 void AppLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height,

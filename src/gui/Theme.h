@@ -45,6 +45,9 @@ juce::ColourGradient verticalGradient (juce::Rectangle<float> area, juce::Colour
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour top, juce::Colour bottom,
                 juce::Colour outline, float cornerRadius, float outlineThickness);
 
+/** A text field's raised background, for a field of the given size drawn at the origin. */
+void drawFieldBackground (juce::Graphics& g, int width, int height, juce::Colour fill, juce::Colour outline);
+
 /** Text colour of a label whose control is disabled. */
 juce::Colour inactiveLabelColour();
 

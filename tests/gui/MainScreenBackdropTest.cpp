@@ -82,9 +82,14 @@ TEST_P (MainScreenBackdrop, PaintsTheSamePixelsAsTheLayeredGradients)
     const auto param = GetParam();
     brevicue::MainComponent component;
     component.setSize (param.width, param.height);
-    // The result box's surface is kept with the backdrop too; the whole-screen pixel tests hold it
-    // to the box's own drawing. Here: the backdrop and the panels alone.
-    brevicue::MainComponentTestAccess (component).resultBox().setSurfaceDrawnBehind (false);
+    // The result box's surface and the enabled fields' backgrounds are kept with the backdrop too;
+    // the whole-screen pixel tests hold them to the widgets' own drawing. Here: the backdrop and
+    // the panels alone.
+    brevicue::MainComponentTestAccess access (component);
+    access.resultBox().setSurfaceDrawnBehind (false);
+    for (auto* field : { &access.startEditor(), &access.endEditor(), &access.durationEditor(),
+                         &access.numeratorEditor(), &access.tempoEditor(), &access.barsEditor() })
+        field->setBackgroundDrawnBehind (false);
 
     const auto imageWidth = juce::roundToInt (static_cast<float> (param.width) * param.scale);
     const auto imageHeight = juce::roundToInt (static_cast<float> (param.height) * param.scale);

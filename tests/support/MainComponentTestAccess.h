@@ -41,12 +41,12 @@ struct MainComponentTestAccess
     juce::Label& tempoLabel() { return component.tempoLabel; }
     juce::Label& barsLabel() { return component.barsLabel; }
 
-    juce::TextEditor& startEditor() { return component.startEditor; }
-    juce::TextEditor& endEditor() { return component.endEditor; }
-    juce::TextEditor& durationEditor() { return component.durationEditor; }
-    juce::TextEditor& numeratorEditor() { return component.numeratorEditor; }
-    juce::TextEditor& tempoEditor() { return component.tempoEditor; }
-    juce::TextEditor& barsEditor() { return component.barsEditor; }
+    FieldEditor& startEditor() { return component.startEditor; }
+    FieldEditor& endEditor() { return component.endEditor; }
+    FieldEditor& durationEditor() { return component.durationEditor; }
+    FieldEditor& numeratorEditor() { return component.numeratorEditor; }
+    FieldEditor& tempoEditor() { return component.tempoEditor; }
+    FieldEditor& barsEditor() { return component.barsEditor; }
     juce::ComboBox& fpsCombo() { return component.fpsCombo; }
     juce::ComboBox& denominatorCombo() { return component.denominatorCombo; }
 
