@@ -139,10 +139,13 @@ TEST_F (MainScreen, EnablesEachInputByCalculationModeAndInputMode)
     // A component keeps its alpha in eight bits.
     constexpr auto alphaStep = 1.0f / 255.0f;
 
-    auto expectEditor = [alphaStep] (juce::TextEditor& editor, bool enabled, const juce::String& context)
+    // A faded field is drawn as a layer of its own, background and all; an enabled one leaves its
+    // background to the backdrop.
+    auto expectEditor = [alphaStep] (brevicue::FieldEditor& editor, bool enabled, const juce::String& context)
     {
         EXPECT_EQ (editor.isEnabled(), enabled) << context;
         EXPECT_NEAR (editor.getAlpha(), enabled ? 1.0f : 0.45f, alphaStep) << context;
+        EXPECT_EQ (editor.isBackgroundDrawnBehind(), enabled) << context;
     };
     auto expectButton = [alphaStep] (juce::Button& button, bool enabled, const juce::String& context)
     {

@@ -1,8 +1,11 @@
 #include "Theme.h"
 #include "MainComponentTestAccess.h"
 #include "PanelTestSupport.h"
+#include "RepaintRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace brevicue
 {
@@ -158,6 +161,52 @@ class AppLookAndFeelTest : public ::testing::Test
 protected:
     test::EmbeddedFacesLookAndFeel lookAndFeel;
 };
+
+// The main screen keeps an enabled field's background with its backdrop: the field must then draw
+// none of it, and the backdrop must draw what the field would have.
+TEST_F (AppLookAndFeelTest, AFieldLeavesItsBackgroundToWhatIsBehindItOnlyWhenTold)
+{
+    FieldEditor field;
+    field.setLookAndFeel (&lookAndFeel);
+    field.setColour (juce::TextEditor::backgroundColourId, theme::input);
+    field.setColour (juce::TextEditor::outlineColourId, theme::border);
+    field.setSize (140, 38);
+
+    const auto paintBackground = [&field] (const std::function<void (juce::Graphics&)>& paint)
+    {
+        juce::Image image (juce::Image::ARGB, field.getWidth(), field.getHeight(), true);
+        juce::Graphics g (image);
+        paint (g);
+        return image;
+    };
+    const auto countPaintedPixels = [] (const juce::Image& image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += image.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+        return count;
+    };
+
+    const auto own = paintBackground ([&field] (juce::Graphics& g) { field.paint (g); });
+    EXPECT_EQ (own.getPixelAt (70, 19).getAlpha(), 255);
+
+    field.setBackgroundDrawnBehind (true);
+    EXPECT_EQ (countPaintedPixels (paintBackground ([&field] (juce::Graphics& g) { field.paint (g); })), 0);
+
+    const auto behind = paintBackground (
+        [&field] (juce::Graphics& g) {
+            theme::drawFieldBackground (g, field.getWidth(), field.getHeight(), theme::input, theme::border);
+        });
+    EXPECT_EQ (test::countPixelsApart (own, behind, 0).count, 0);
+
+    field.setBackgroundDrawnBehind (false);
+    EXPECT_EQ (
+        test::countPixelsApart (paintBackground ([&field] (juce::Graphics& g) { field.paint (g); }), own, 0)
+            .count,
+        0);
+    field.setLookAndFeel (nullptr);
+}
 
 TEST_F (AppLookAndFeelTest, OverridesTheSixteenSchemeColours)
 {
