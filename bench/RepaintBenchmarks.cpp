@@ -174,6 +174,28 @@ void BM_AddAndRemoveHitPoint (benchmark::State& state)
     }
 }
 
+/** SWITCH TO DURATION clicked and clicked back, each with its frame: the fields that take input
+    change, and with them the backdrop, which holds the backgrounds of the enabled fields. The
+    process time includes the worker that draws the new backdrop; the click's own frame paints
+    its regions directly meanwhile. */
+void BM_SwitchInputModeAndBack (benchmark::State& state)
+{
+    MainComponent component;
+    MainComponentTestAccess access { component };
+    growTimeline (access.state(), static_cast<int> (state.range (0)));
+
+    OnDesktop window (component, scaleOf (state));
+    auto& button = access.inputModeButton();
+
+    for (auto _ : state)
+    {
+        button.triggerClick();
+        OnDesktop::waitForFrame();
+        button.triggerClick();
+        OnDesktop::waitForFrame();
+    }
+}
+
 /** 100 rounds are 200 keystrokes; the reported time is per round of two. */
 void bareCases (benchmark::internal::Benchmark* benchmark)
 {
@@ -198,6 +220,13 @@ BENCHMARK (BM_KeystrokeIntoTempo)->Apply (screenCases);
 BENCHMARK (BM_AddAndRemoveHitPoint)
     ->ArgNames ({ "segments", "scale" })
     ->Args ({ 10000, 1 })
+    ->Iterations (20)
+    ->MeasureProcessCPUTime()
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SwitchInputModeAndBack)
+    ->ArgNames ({ "segments", "scale" })
+    ->Args ({ 1, 1 })
+    ->Args ({ 1, 2 })
     ->Iterations (20)
     ->MeasureProcessCPUTime()
     ->Unit (benchmark::kMillisecond);

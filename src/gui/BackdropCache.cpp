@@ -198,13 +198,21 @@ public:
     {
         std::unique_lock<std::mutex> lock (mutex);
         changed.wait (lock, [this, &key] { return requested != key && working != key; });
+        return takeMade (key);
+    }
 
-        if (! made || made->key != key)
-            return std::nullopt;
+    /** The rectangles made for `key` if they are ready now; nothing while they are being made or
+        when they were not asked for. */
+    std::optional<std::vector<Patch>> takeIfMade (const Key& key)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return takeMade (key);
+    }
 
-        auto taken = std::move (made->patches);
-        made.reset();
-        return taken;
+    bool isMaking (const Key& key)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return requested == key || working == key;
     }
 
     void discard()
@@ -221,6 +229,16 @@ private:
         Key key;
         std::vector<Patch> patches;
     };
+
+    std::optional<std::vector<Patch>> takeMade (const Key& key)
+    {
+        if (! made || made->key != key)
+            return std::nullopt;
+
+        auto taken = std::move (made->patches);
+        made.reset();
+        return taken;
+    }
 
     void run()
     {
@@ -336,8 +354,18 @@ void BackdropCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const 
 
     if (Key key { bounds, scale, layout }; key != kept)
     {
-        patches = takeOrMake (key);
-        kept = std::move (key);
+        if (! takeIfMade (key))
+        {
+            if (onlyTheLayoutChanges (key) && ! isBeingMadeAhead (key))
+            {
+                drawDirectlyWhileMaking (g, key);
+                return;
+            }
+
+            stopMakingAnyOtherThan (key);
+            patches = takeOrMake (key);
+            kept = std::move (key);
+        }
     }
 
     // Nothing is kept where the drawing has more rectangles than may be kept.
@@ -347,6 +375,65 @@ void BackdropCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const 
         fill (g, scale);
 }
 
+/*  A window that keeps its size and scale but changes its layout (a field enabled, a result of
+    another shape) has its rectangles for the old layout, or is already drawing directly while the
+    worker makes them for a new one. */
+bool BackdropCache::onlyTheLayoutChanges (const Key& key) const
+{
+    const auto& current = drawingDirectly ? *drawingDirectly : kept;
+    return current.bounds == key.bounds && current.scale == key.scale;
+}
+
+bool BackdropCache::takeIfMade (const Key& key)
+{
+    if (worker == nullptr)
+        return false;
+
+    auto made = worker->takeIfMade (key);
+    if (! made)
+        return false;
+
+    patches = std::move (*made);
+    kept = key;
+    drawingDirectly.reset();
+    return true;
+}
+
+// Waiting is worth it only for a drawing asked for ahead, which is due at the first frame.
+bool BackdropCache::isBeingMadeAhead (const Key& key)
+{
+    return worker != nullptr && ! drawingDirectly && worker->isMaking (key);
+}
+
+/*  A new size or scale while the worker makes the rectangles for a layout: those are no longer of
+    use, unless they are the ones wanted now (asked for ahead). */
+void BackdropCache::stopMakingAnyOtherThan (const Key& key)
+{
+    if (drawingDirectly && worker != nullptr && ! worker->isMaking (key))
+        worker->discard();
+
+    drawingDirectly.reset();
+}
+
+/*  Making the rectangles means drawing the whole window, several frames' worth of work at scale 2:
+    a click that changes the layout would wait for it. The regions a change repaints are small, so
+    they are drawn directly, with the same pixels, while the worker makes the rectangles. */
+void BackdropCache::drawDirectlyWhileMaking (juce::Graphics& g, const Key& key)
+{
+    if (drawingDirectly != key)
+    {
+        ++renderCount;
+        patches = std::vector<Patch>();
+        kept = {};
+        drawingDirectly = key;
+        if (worker == nullptr)
+            worker = std::make_unique<Worker> (painter);
+        worker->request (key);
+    }
+
+    painter (g, key.bounds, key.layout);
+}
+
 void BackdropCache::release()
 {
     if (worker != nullptr)
@@ -354,6 +441,7 @@ void BackdropCache::release()
 
     patches = std::vector<Patch>();
     kept = {};
+    drawingDirectly.reset();
 }
 
 std::size_t BackdropCache::getMemoryBytes() const noexcept

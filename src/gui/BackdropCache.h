@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brevicue
@@ -24,7 +25,8 @@ namespace brevicue
 
     Making the rectangles means drawing the whole window once more. A window about to show its
     first frame asks for them ahead (`prepare`): they are made on a worker thread while the window
-    is being mapped, and the first frame fills them like any later one. */
+    is being mapped, and the first frame fills them like any later one. When only the layout
+    changes, the worker makes them too, and the draws until they are made paint directly. */
 class BackdropCache
 {
 public:
@@ -83,11 +85,17 @@ private:
 
     static bool canKeep (juce::Rectangle<int> bounds, float scale);
     std::vector<Patch> takeOrMake (const Key& key);
+    bool onlyTheLayoutChanges (const Key& key) const;
+    bool takeIfMade (const Key& key);
+    bool isBeingMadeAhead (const Key& key);
+    void drawDirectlyWhileMaking (juce::Graphics& g, const Key& key);
+    void stopMakingAnyOtherThan (const Key& key);
     void fill (juce::Graphics& g, float scale) const;
 
     Painter painter;
     std::vector<Patch> patches;
     Key kept;
+    std::optional<Key> drawingDirectly; // what the worker is making while draws paint directly
     int renderCount = 0;
     std::unique_ptr<Worker> worker;
 };

@@ -1,8 +1,9 @@
 // The kept backdrop is a copy of the drawing it stands for: the same pixels as painting directly,
 // wherever the window paints (the whole of it or a clipped region, ARGB or RGB back buffer, scale 1
 // and 2), drawn again only when the size, the scale or the layout changes, and not kept where it
-// would take too much memory or could not land on device pixels. Asked for ahead, it is made on a
-// worker thread, and only what was asked for last, and not let go since, is used.
+// would take too much memory or could not land on device pixels. Asked for ahead, or for a new
+// layout, it is made on a worker thread, and only what was asked for last, and not let go since,
+// is used.
 
 #include "BackdropCache.h"
 #include "HeapSettings.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -133,6 +136,80 @@ TEST (BackdropCache, IsDrawnAgainOnlyWhenTheSizeTheScaleOrTheLayoutChanges)
     paintAt ({ 800, 500 }, 2.0f);
     EXPECT_EQ (cache.getRenderCount(), 5);
     EXPECT_EQ (cache.getCachedScale(), 2.0f);
+}
+
+// A click that changes the layout (a field enabled, a result of another shape) must not wait for
+// the whole window to be drawn again: the draw paints directly while the worker makes the new
+// rectangles, and the next draw after they are made fills from them.
+TEST (BackdropCache, ANewLayoutIsPaintedDirectlyWhileTheWorkerMakesIt)
+{
+    const auto paintWithLayout =
+        [] (juce::Graphics& g, juce::Rectangle<int> bounds, const BackdropCache::Layout& layout)
+    {
+        paintScreenBackground (g, bounds);
+        g.setColour (juce::Colours::orange.withAlpha (0.5f));
+        for (const auto& area : layout)
+            g.fillRoundedRectangle (area.toFloat(), 6.0f);
+    };
+
+    std::mutex mutex;
+    std::condition_variable released;
+    bool workerMayGoOn = false;
+    std::atomic<bool> workerWaitedInVain { false };
+    const auto testThread = std::this_thread::get_id();
+
+    BackdropCache cache (
+        [&] (juce::Graphics& g, juce::Rectangle<int> bounds, const BackdropCache::Layout& layout)
+        {
+            if (std::this_thread::get_id() != testThread)
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                if (! released.wait_for (lock, std::chrono::seconds (20), [&] { return workerMayGoOn; }))
+                    workerWaitedInVain = true;
+            }
+            paintWithLayout (g, bounds, layout);
+        });
+
+    const juce::Rectangle<int> bounds (900, 600);
+    const BackdropCache::Layout before { { 40, 40, 200, 60 } }, after { { 300, 200, 220, 80 } };
+    const auto paintAt = [&] (const BackdropCache::Layout& layout, std::optional<juce::Rectangle<int>> clip)
+    {
+        return paintWindow (juce::Image::ARGB, bounds, 2.0f, clip,
+                            [&] (juce::Graphics& g) { cache.draw (g, bounds, layout); });
+    };
+    const auto direct = [&] (const BackdropCache::Layout& layout, std::optional<juce::Rectangle<int>> clip)
+    {
+        return paintWindow (juce::Image::ARGB, bounds, 2.0f, clip,
+                            [&] (juce::Graphics& g) { paintWithLayout (g, bounds, layout); });
+    };
+
+    paintAt (before, std::nullopt);
+    ASSERT_EQ (cache.getRenderCount(), 1);
+
+    // The worker is held inside its drawing: a draw that waited for it would not return here.
+    const juce::Rectangle<int> region (280, 180, 300, 140);
+    const auto whileMaking = paintAt (after, region);
+    const auto secondWhileMaking = paintAt (after, region);
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        workerMayGoOn = true;
+    }
+    released.notify_all();
+
+    EXPECT_EQ (countDifferentPixels (whileMaking, direct (after, region)), 0);
+    EXPECT_EQ (countDifferentPixels (secondWhileMaking, direct (after, region)), 0);
+    EXPECT_EQ (cache.getMemoryBytes(), 0u) << "the rectangles of the old layout are let go at once";
+
+    // Once made, the rectangles are used, without another drawing.
+    for (int attempt = 0; attempt < 500 && cache.getMemoryBytes() == 0; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        paintAt (after, region);
+    }
+    EXPECT_GT (cache.getMemoryBytes(), 0u);
+    EXPECT_EQ (countDifferentPixels (paintAt (after, std::nullopt), direct (after, std::nullopt)), 0);
+    EXPECT_EQ (cache.getRenderCount(), 2);
+    EXPECT_FALSE (workerWaitedInVain);
 }
 
 // The point of keeping rectangles: the main window at scale 2 would take 14 MB as an RGB image.
