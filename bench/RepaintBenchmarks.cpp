@@ -18,6 +18,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <ctime>
 #include <memory>
 
 namespace brevicue
@@ -174,10 +175,18 @@ void BM_AddAndRemoveHitPoint (benchmark::State& state)
     }
 }
 
+/** CPU time of the calling thread, in milliseconds. */
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) * 1000.0 + static_cast<double> (now.tv_nsec) / 1.0e6;
+}
+
 /** SWITCH TO DURATION clicked and clicked back, each with its frame: the fields that take input
     change, and with them the backdrop, which holds the backgrounds of the enabled fields. The
-    process time includes the worker that draws the new backdrop; the click's own frame paints
-    its regions directly meanwhile. */
+    process time includes the worker that draws the new backdrop; `click_ms` is what a click and
+    its frame cost the message thread, the thread the user waits for. */
 void BM_SwitchInputModeAndBack (benchmark::State& state)
 {
     MainComponent component;
@@ -186,14 +195,20 @@ void BM_SwitchInputModeAndBack (benchmark::State& state)
 
     OnDesktop window (component, scaleOf (state));
     auto& button = access.inputModeButton();
+    double clickMs = 0.0;
 
     for (auto _ : state)
     {
-        button.triggerClick();
-        OnDesktop::waitForFrame();
-        button.triggerClick();
-        OnDesktop::waitForFrame();
+        for (int click = 0; click < 2; ++click)
+        {
+            const auto before = threadCpuMs();
+            button.onClick();
+            OnDesktop::waitForFrame();
+            clickMs += threadCpuMs() - before;
+        }
     }
+
+    state.counters["click_ms"] = clickMs / static_cast<double> (state.iterations() * 2);
 }
 
 /** 100 rounds are 200 keystrokes; the reported time is per round of two. */
