@@ -128,20 +128,39 @@ void BM_KeystrokeBareEditor (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 2);
 }
 
-void keystrokesIntoTheMainScreen (benchmark::State& state, Field field)
+/** The main screen with the benchmark's number of chained hit points (its first argument), in a
+    window at its display scale (its second). */
+class MainScreenInAWindow
 {
+public:
+    explicit MainScreenInAWindow (const benchmark::State& state)
+        : window (withHitPoints (state), scaleOf (state))
+    {
+    }
+
     MainComponent component;
     MainComponentTestAccess access { component };
-    growTimeline (access.state(), static_cast<int> (state.range (0)));
+    OnDesktop window;
 
-    OnDesktop window (component, scaleOf (state));
+private:
+    MainComponent& withHitPoints (const benchmark::State& state)
+    {
+        growTimeline (access.state(), static_cast<int> (state.range (0)));
+        return component;
+    }
+};
+
+void keystrokesIntoTheMainScreen (benchmark::State& state, Field field)
+{
+    MainScreenInAWindow screen (state);
+    auto& access = screen.access;
     auto& editor = field == Field::end ? access.endEditor() : access.tempoEditor();
-    window.focus (editor);
+    screen.window.focus (editor);
     editor.moveCaretToEnd();
     bool flip = false;
 
     for (auto _ : state)
-        typeRound (window, flip = ! flip);
+        typeRound (screen.window, flip = ! flip);
 
     state.SetItemsProcessed (state.iterations() * 2);
 }
@@ -159,12 +178,8 @@ void BM_KeystrokeIntoTempo (benchmark::State& state)
 /** Add Hit Point clicked, then Remove (the new hit point is the active one), each with its frame. */
 void BM_AddAndRemoveHitPoint (benchmark::State& state)
 {
-    MainComponent component;
-    MainComponentTestAccess access { component };
-    growTimeline (access.state(), static_cast<int> (state.range (0)));
-
-    OnDesktop window (component, scaleOf (state));
-    auto& list = access.segmentList();
+    MainScreenInAWindow screen (state);
+    auto& list = screen.access.segmentList();
 
     for (auto _ : state)
     {
@@ -189,12 +204,8 @@ double threadCpuMs()
     its frame cost the message thread, the thread the user waits for. */
 void BM_SwitchInputModeAndBack (benchmark::State& state)
 {
-    MainComponent component;
-    MainComponentTestAccess access { component };
-    growTimeline (access.state(), static_cast<int> (state.range (0)));
-
-    OnDesktop window (component, scaleOf (state));
-    auto& button = access.inputModeButton();
+    MainScreenInAWindow screen (state);
+    auto& button = screen.access.inputModeButton();
     double clickMs = 0.0;
 
     for (auto _ : state)
