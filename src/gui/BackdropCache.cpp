@@ -33,9 +33,13 @@ struct Run
     int top; // the first row of the rectangle the run belongs to
 };
 
-bool continues (const Run& above, const Run& run)
+/** Whether `run`, on row `y`, carries on the rectangle of `above`. A rectangle stops growing at
+    `BackdropCache::maximumPatchRows`, so that the rectangles meeting a row are found among those
+    that start at most that many rows above it. */
+bool continues (const Run& above, const Run& run, int y)
 {
-    return above.begin == run.begin && above.end == run.end && above.argb == run.argb;
+    return above.begin == run.begin && above.end == run.end && above.argb == run.argb &&
+           y - above.top < BackdropCache::maximumPatchRows;
 }
 
 juce::uint32 argbAt (const juce::Image::BitmapData& pixels, int x, int y)
@@ -79,7 +83,7 @@ public:
             while (above < open.size() && open[above].begin < run.begin)
                 finish (open[above++], y);
 
-            if (above < open.size() && continues (open[above], run))
+            if (above < open.size() && continues (open[above], run, y))
                 next.push_back (open[above++]);
             else
                 next.push_back (run);
@@ -145,7 +149,8 @@ std::optional<std::vector<BackdropCache::Patch>> makePatches (const BackdropCach
     builder.finishAll (pixels.height);
 
     std::sort (patches.begin(), patches.end(),
-               [] (const BackdropCache::Patch& a, const BackdropCache::Patch& b) { return a.y < b.y; });
+               [] (const BackdropCache::Patch& a, const BackdropCache::Patch& b)
+               { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     patches.shrink_to_fit();
     return patches;
 }
@@ -319,26 +324,104 @@ void BackdropCache::fill (juce::Graphics& g, float scale) const
 {
     juce::Graphics::ScopedSaveState inDevicePixels (g);
     g.addTransform (juce::AffineTransform::scale (1.0f / scale));
-    const auto clip = g.getClipBounds();
+    fillWhereReached (g, g.getClipBounds());
+}
 
-    juce::Colour current;
-    for (const auto& patch : patches)
+namespace
+{
+/** The bounds of the part of `area` the clip reaches; empty where it reaches none. The context
+    answers "does the clip reach this rectangle" from the clip's bounds alone once it is scaled,
+    but it does cut the clip to a rectangle exactly, at any scale. */
+juce::Rectangle<int> findReached (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const juce::Graphics::ScopedSaveState probe (g);
+    return ! area.isEmpty() && g.reduceClipRegion (area) ? g.getClipBounds() : juce::Rectangle<int>();
+}
+
+std::int64_t areaOf (juce::Rectangle<int> r)
+{
+    return static_cast<std::int64_t> (r.getWidth()) * r.getHeight();
+}
+
+/** The two halves of `area`, side by side or one above the other, each cut to what the clip
+    reaches in it. */
+struct ReachedHalves
+{
+    juce::Rectangle<int> first, second;
+
+    ReachedHalves (juce::Graphics& g, juce::Rectangle<int> area, bool sideBySide)
+        : first (findReached (g, sideBySide ? area.withWidth (area.getWidth() / 2)
+                                            : area.withHeight (area.getHeight() / 2)))
+        , second (findReached (g, sideBySide ? area.withLeft (area.getX() + area.getWidth() / 2)
+                                             : area.withTop (area.getY() + area.getHeight() / 2)))
     {
-        if (patch.y >= clip.getBottom())
-            break;
+    }
 
-        const juce::Rectangle<int> area (patch.x, patch.y, patch.width, patch.height);
-        if (! area.intersects (clip))
+    std::int64_t area() const { return areaOf (first) + areaOf (second); }
+};
+} // namespace
+
+/*  A paint's clip is often a few small regions far apart (a field, a line of the result, a card),
+    whose bounds hold most of the window's rectangles. Filling every rectangle that meets those
+    bounds costs the context a transform and a pass over the clip's regions for each, most of them
+    drawing nothing, so the bounds are halved, and each half cut to what the clip reaches in it, for
+    as long as that leaves noticeably less to fill. */
+void BackdropCache::fillWhereReached (juce::Graphics& g, juce::Rectangle<int> reached) const
+{
+    if (reached.isEmpty())
+        return;
+
+    if (reached.getWidth() > smallestHalvedSide || reached.getHeight() > smallestHalvedSide)
+    {
+        const ReachedHalves sideBySide (g, reached, true);
+        const ReachedHalves aboveBelow (g, reached, false);
+        const auto& narrower = sideBySide.area() <= aboveBelow.area() ? sideBySide : aboveBelow;
+        if (narrower.area() * 10 < areaOf (reached) * 9)
+        {
+            fillWhereReached (g, narrower.first);
+            fillWhereReached (g, narrower.second);
+            return;
+        }
+    }
+
+    const juce::Graphics::ScopedSaveState onlyHere (g);
+    g.reduceClipRegion (reached);
+    const auto [first, last] = findPatchesMeetingRows (reached.getY(), reached.getBottom());
+    fillPatches (g, reached, first, last);
+}
+
+/*  Each rectangle is cut to the area, so a rectangle reaching into two areas gives each of its
+    pixels once. */
+void BackdropCache::fillPatches (juce::Graphics& g, juce::Rectangle<int> area, PatchIterator first,
+                                 PatchIterator last)
+{
+    juce::Colour current;
+    for (auto patch = first; patch != last; ++patch)
+    {
+        const auto part = area.getIntersection ({ patch->x, patch->y, patch->width, patch->height });
+        if (part.isEmpty())
             continue;
 
-        const juce::Colour colour (patch.argb);
+        const juce::Colour colour (patch->argb);
         if (colour != current || ! current.isOpaque())
         {
             g.setColour (colour);
             current = colour;
         }
-        g.fillRect (area);
+        g.fillRect (part);
     }
+}
+
+/*  The rectangles are in order of their top row and none is taller than `maximumPatchRows`. */
+std::pair<BackdropCache::PatchIterator, BackdropCache::PatchIterator>
+BackdropCache::findPatchesMeetingRows (int top, int bottom) const
+{
+    const auto startingFrom = [this] (int row)
+    {
+        return std::lower_bound (patches.begin(), patches.end(), row,
+                                 [] (const Patch& patch, int y) { return patch.y < y; });
+    };
+    return { startingFrom (top - maximumPatchRows + 1), startingFrom (bottom) };
 }
 
 void BackdropCache::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const Layout& layout)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brevicue
@@ -39,6 +40,9 @@ public:
 
     /** The most memory the rectangles may take. */
     static constexpr std::size_t maximumBytes = 6u * 1024u * 1024u;
+
+    /** The most device rows one rectangle spans. */
+    static constexpr int maximumPatchRows = 32;
 
     explicit BackdropCache (Painter painterToUse);
     ~BackdropCache();
@@ -91,6 +95,14 @@ private:
     void drawDirectlyWhileMaking (juce::Graphics& g, const Key& key);
     void stopMakingAnyOtherThan (const Key& key);
     void fill (juce::Graphics& g, float scale) const;
+    using PatchIterator = std::vector<Patch>::const_iterator;
+    void fillWhereReached (juce::Graphics& g, juce::Rectangle<int> reached) const;
+    static void fillPatches (juce::Graphics& g, juce::Rectangle<int> area, PatchIterator first,
+                             PatchIterator last);
+    std::pair<PatchIterator, PatchIterator> findPatchesMeetingRows (int top, int bottom) const;
+
+    /** An area no larger than this many device pixels each way is filled without halving it. */
+    static constexpr int smallestHalvedSide = 16;
 
     Painter painter;
     std::vector<Patch> patches;

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using brevicue::BackdropCache;
@@ -35,15 +36,24 @@ void paintScreenBackground (juce::Graphics& g, juce::Rectangle<int> bounds, cons
     context scaled by the display's factor and, when given, clipped to a region. */
 template <typename Paint>
 juce::Image paintWindow (juce::Image::PixelFormat format, juce::Rectangle<int> bounds, float scale,
-                         std::optional<juce::Rectangle<int>> clip, Paint&& paint)
+                         const juce::RectangleList<int>& clip, Paint&& paint)
 {
     juce::Image image (format, bounds.getWidth() * (int) scale, bounds.getHeight() * (int) scale, true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
-    if (clip)
-        g.reduceClipRegion (*clip);
+    if (! clip.isEmpty())
+        g.reduceClipRegion (clip);
     paint (g);
     return image;
+}
+
+template <typename Paint>
+juce::Image paintWindow (juce::Image::PixelFormat format, juce::Rectangle<int> bounds, float scale,
+                         std::optional<juce::Rectangle<int>> clip, Paint&& paint)
+{
+    return paintWindow (format, bounds, scale,
+                        clip ? juce::RectangleList<int> (*clip) : juce::RectangleList<int>(),
+                        std::forward<Paint> (paint));
 }
 
 int countDifferentPixels (const juce::Image& a, const juce::Image& b)
@@ -63,8 +73,20 @@ struct CopyCase
     int height;
     float scale;
     juce::Image::PixelFormat format;
-    std::optional<juce::Rectangle<int>> clip;
+    juce::RectangleList<int> clip; // none when empty
 };
+
+/** Pixels outside `region` (in device pixels) that are not the cleared image's. */
+int countPixelsPaintedOutside (const juce::Image& image, const juce::RectangleList<int>& region)
+{
+    const auto cleared = juce::Image (image.getFormat(), 1, 1, true).getPixelAt (0, 0);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    int painted = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            painted += ! region.containsPoint ({ x, y }) && pixels.getPixelColour (x, y) != cleared ? 1 : 0;
+    return painted;
+}
 
 class BackdropCacheCopy : public ::testing::TestWithParam<CopyCase>
 {
@@ -72,10 +94,11 @@ class BackdropCacheCopy : public ::testing::TestWithParam<CopyCase>
 } // namespace
 
 // A clipped copy is compared inside the clip with an unclipped direct paint: a clipped direct
-// paint may itself blend the pixels along the clip's edges a level apart.
+// paint may itself blend the pixels along the clip's edges a level apart. A clip of regions far
+// apart (a field, a line of the result, a card) is filled in each and nowhere between them.
 TEST_P (BackdropCacheCopy, DrawsTheSamePixelsAsPaintingDirectly)
 {
-    const auto c = GetParam();
+    const auto& c = GetParam();
     const juce::Rectangle<int> bounds (c.width, c.height);
     BackdropCache cache (paintScreenBackground);
 
@@ -86,21 +109,38 @@ TEST_P (BackdropCacheCopy, DrawsTheSamePixelsAsPaintingDirectly)
 
     ASSERT_GT (cache.getMemoryBytes(), 0u) << "the case must go through the kept rectangles";
 
-    const auto compared = (c.clip ? *c.clip : bounds) * (int) c.scale;
-    EXPECT_EQ (countDifferentPixels (copied.getClippedImage (compared), direct.getClippedImage (compared)),
-               0);
+    auto compared = c.clip.isEmpty() ? juce::RectangleList<int> (bounds) : c.clip;
+    compared.scaleAll ((int) c.scale);
+    for (const auto& area : compared)
+        EXPECT_EQ (countDifferentPixels (copied.getClippedImage (area), direct.getClippedImage (area)), 0)
+            << "in " << area.toString();
+    EXPECT_EQ (countPixelsPaintedOutside (copied, compared), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (SizesScalesFormatsAndClips, BackdropCacheCopy,
-                          ::testing::Values (CopyCase { 1280, 860, 1.0f, juce::Image::ARGB, std::nullopt },
-                                             CopyCase { 1280, 860, 1.0f, juce::Image::RGB, std::nullopt },
-                                             CopyCase { 1280, 860, 1.0f, juce::Image::ARGB,
-                                                        juce::Rectangle<int> (533, 202, 223, 44) },
-                                             CopyCase { 1100, 860, 1.0f, juce::Image::ARGB,
-                                                        juce::Rectangle<int> (0, 0, 300, 120) },
-                                             CopyCase { 700, 500, 2.0f, juce::Image::ARGB, std::nullopt },
-                                             CopyCase { 700, 500, 2.0f, juce::Image::ARGB,
-                                                        juce::Rectangle<int> (101, 37, 250, 90) }));
+juce::RectangleList<int> regions (std::initializer_list<juce::Rectangle<int>> areas)
+{
+    juce::RectangleList<int> list;
+    for (const auto& area : areas)
+        list.addWithoutMerging (area);
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    SizesScalesFormatsAndClips, BackdropCacheCopy,
+    ::testing::Values (CopyCase { 1280, 860, 1.0f, juce::Image::ARGB, {} },
+                       CopyCase { 1280, 860, 1.0f, juce::Image::RGB, {} },
+                       CopyCase { 1280, 860, 1.0f, juce::Image::ARGB, regions ({ { 533, 202, 223, 44 } }) },
+                       CopyCase { 1100, 860, 1.0f, juce::Image::ARGB, regions ({ { 0, 0, 300, 120 } }) },
+                       CopyCase {
+                           1280, 860, 1.0f, juce::Image::ARGB,
+                           regions ({ { 533, 202, 223, 44 }, { 30, 730, 218, 28 }, { 1042, 79, 1, 1 } }) },
+                       CopyCase { 700, 500, 2.0f, juce::Image::ARGB, {} },
+                       CopyCase { 700, 500, 2.0f, juce::Image::ARGB, regions ({ { 101, 37, 250, 90 } }) },
+                       CopyCase { 700, 500, 2.0f, juce::Image::RGB,
+                                  regions ({ { 101, 37, 250, 44 },
+                                             { 400, 300, 299, 26 },
+                                             { 12, 440, 120, 60 },
+                                             { 690, 0, 10, 500 } }) }));
 
 TEST (BackdropCache, IsDrawnAgainOnlyWhenTheSizeTheScaleOrTheLayoutChanges)
 {
