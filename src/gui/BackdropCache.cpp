@@ -384,6 +384,8 @@ void BackdropCache::fillWhereReached (juce::Graphics& g, juce::Rectangle<int> re
         }
     }
 
+    // The clip lies inside `reached` already; cutting it there drops the regions elsewhere, which
+    // the context would otherwise pass over for every rectangle filled here.
     const juce::Graphics::ScopedSaveState onlyHere (g);
     g.reduceClipRegion (reached);
     const auto [first, last] = findPatchesMeetingRows (reached.getY(), reached.getBottom());
