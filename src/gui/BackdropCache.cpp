@@ -1,5 +1,7 @@
 #include "BackdropCache.h"
 
+#include "ClipReach.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -329,15 +331,6 @@ void BackdropCache::fill (juce::Graphics& g, float scale) const
 
 namespace
 {
-/** The bounds of the part of `area` the clip reaches; empty where it reaches none. The context
-    answers "does the clip reach this rectangle" from the clip's bounds alone once it is scaled,
-    but it does cut the clip to a rectangle exactly, at any scale. */
-juce::Rectangle<int> findReached (juce::Graphics& g, juce::Rectangle<int> area)
-{
-    const juce::Graphics::ScopedSaveState probe (g);
-    return ! area.isEmpty() && g.reduceClipRegion (area) ? g.getClipBounds() : juce::Rectangle<int>();
-}
-
 std::int64_t areaOf (juce::Rectangle<int> r)
 {
     return static_cast<std::int64_t> (r.getWidth()) * r.getHeight();
@@ -350,10 +343,10 @@ struct ReachedHalves
     juce::Rectangle<int> first, second;
 
     ReachedHalves (juce::Graphics& g, juce::Rectangle<int> area, bool sideBySide)
-        : first (findReached (g, sideBySide ? area.withWidth (area.getWidth() / 2)
-                                            : area.withHeight (area.getHeight() / 2)))
-        , second (findReached (g, sideBySide ? area.withLeft (area.getX() + area.getWidth() / 2)
-                                             : area.withTop (area.getY() + area.getHeight() / 2)))
+        : first (findClipReach (g, sideBySide ? area.withWidth (area.getWidth() / 2)
+                                              : area.withHeight (area.getHeight() / 2)))
+        , second (findClipReach (g, sideBySide ? area.withLeft (area.getX() + area.getWidth() / 2)
+                                               : area.withTop (area.getY() + area.getHeight() / 2)))
     {
     }
 

@@ -1,5 +1,6 @@
 #include "ResultBoxComponent.h"
 
+#include "ClipReach.h"
 #include "JuceCompat.h"
 #include "Theme.h"
 
@@ -18,6 +19,8 @@ constexpr int detailLineHeight = 22;
 constexpr int sectionsTopGap = 6;
 constexpr int stackedSectionGap = 12;
 constexpr int columnGap = 12;
+constexpr int captionWidth = 120;
+constexpr int titleGap = 14;
 
 // The panel leaves 2 free above and below; the content sits 30 in from the panel's sides (48 on
 // the left, past the accent bar) and 18 in from its top and bottom.
@@ -48,20 +51,51 @@ juce::Font strategyLineFont()
     return theme::numericFont (13.25f, juce::Font::plain);
 }
 
+juce::Font subtitleFont()
+{
+    return theme::numericFont (14.5f, juce::Font::plain);
+}
+
+juce::Font headlineFont (int cardWidth)
+{
+    return theme::numericFont (detail::getStrategyHeadlineFontHeight (cardWidth), juce::Font::bold);
+}
+
 juce::String displayedMainValue (const CalculationResult& result)
 {
     return result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue;
 }
 
-/** The part of a row that one line of left-aligned text covers, for whichever of two texts is
-    wider; the whole row where either is squeezed into it. */
+/** The part of a row that one line of text covers, from the row's left or right edge as the text
+    is aligned, for whichever of two texts is wider; the whole row where either is squeezed into it
+    (or, given more lines, wraps in it). */
 juce::Rectangle<int> getLineExtent (juce::Rectangle<int> row, const juce::Font& font,
-                                    const juce::String& before, const juce::String& after)
+                                    const juce::String& before, const juce::String& after,
+                                    juce::Justification alignment = juce::Justification::left)
 {
     const auto widest =
         juce::jmax (compat::measureLineWidth (font, before), compat::measureLineWidth (font, after));
     const auto width = static_cast<int> (std::ceil (widest));
-    return width >= row.getWidth() ? row : row.withWidth (width);
+    if (width >= row.getWidth())
+        return row;
+    return alignment.testFlags (juce::Justification::right) ? row.withLeft (row.getRight() - width)
+                                                            : row.withWidth (width);
+}
+
+/** Where the strategy face's header draws its title and its subtitle: the subtitle at the right,
+    as wide as it asks within limits, and the title centred in what is left past the caption. */
+struct StrategyHeaderAreas
+{
+    juce::Rectangle<int> title, subtitle;
+};
+
+StrategyHeaderAreas getStrategyHeaderAreas (juce::Rectangle<int> header, const juce::String& subtitle)
+{
+    StrategyHeaderAreas areas { header.withTrimmedLeft (captionWidth + titleGap), {} };
+    if (subtitle.isNotEmpty())
+        areas.subtitle = areas.title.removeFromRight (detail::getSubtitleAreaWidth (
+            compat::measureLineWidth (subtitleFont(), subtitle), header.getWidth(), areas.title.getWidth()));
+    return areas;
 }
 } // namespace
 
@@ -185,7 +219,8 @@ void addChangedStrategyRows (juce::Rectangle<int> card, const CalculationResult:
 
     const auto rows = getStrategySectionRows (card, juce::jmax (before.lines.size(), after.lines.size()));
     if (before.headline != after.headline)
-        changed.push_back (rows.headline);
+        changed.push_back (
+            getLineExtent (rows.headline, headlineFont (card.getWidth()), before.headline, after.headline));
     for (size_t line = 0; line < rows.lines.size(); ++line)
         if (before.lines[(int) line] != after.lines[(int) line])
             changed.push_back (getLineExtent (rows.lines[line], strategyLineFont(), before.lines[(int) line],
@@ -200,6 +235,18 @@ juce::Rectangle<int> getHeaderArea (juce::Rectangle<int> panel)
 juce::Rectangle<int> getMainValueArea (juce::Rectangle<int> panel)
 {
     return getContentArea (panel).withTrimmedTop (headerHeight).removeFromTop (mainValueHeight);
+}
+
+/** The strategy header's part a new subtitle changes: the subtitle's own extent while the title
+    keeps its place, the whole header where the title moves with it. */
+juce::Rectangle<int> getChangedHeaderArea (juce::Rectangle<int> header, const juce::String& before,
+                                           const juce::String& after)
+{
+    const auto areasBefore = getStrategyHeaderAreas (header, before);
+    const auto areasAfter = getStrategyHeaderAreas (header, after);
+    if (before.isEmpty() || after.isEmpty() || areasBefore.title != areasAfter.title)
+        return header;
+    return getLineExtent (areasAfter.subtitle, subtitleFont(), before, after, juce::Justification::right);
 }
 
 std::vector<juce::Rectangle<int>> getChangedOrdinaryAreas (int width, int height,
@@ -231,7 +278,8 @@ std::vector<juce::Rectangle<int>> getChangedStrategyAreas (int width, int height
 
     std::vector<juce::Rectangle<int>> changed;
     if (before.subtitle != after.subtitle)
-        changed.push_back (getHeaderArea (getPanelArea ({ width, height })));
+        changed.push_back (getChangedHeaderArea (getHeaderArea (getPanelArea ({ width, height })),
+                                                 before.subtitle, after.subtitle));
     for (size_t index = 0; index < areas.size(); ++index)
         if (before.sections[index] != after.sections[index])
             addChangedStrategyRows (areas[index], before.sections[index], after.sections[index], changed);
@@ -267,8 +315,6 @@ namespace
 {
 constexpr int minimumEstimateWidth = 320;
 constexpr int contentHorizontalInset = 78;
-constexpr int captionWidth = 120;
-constexpr int titleGap = 14;
 constexpr int estimateStackedGap = 10;
 constexpr int estimateColumnGap = 14;
 constexpr int estimateTop = 50;
@@ -294,13 +340,24 @@ void drawSurface (juce::Graphics& g, juce::Rectangle<int> panel)
     g.fillRoundedRectangle (accentBar, 2.0f);
 }
 
+/** Whether a text drawn in `area` may put a glyph where the paint's clip reaches. A key changes a
+    few lines of the box far apart; the framework's own test passes every text between them once
+    the context is scaled, and each of their glyphs costs as much to clip away as to draw. */
+bool mayDrawWhereClipReaches (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    return clipReaches (g, area.expanded (detail::changedAreaMargin));
+}
+
 void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rectangle<int> content,
                        const CalculationResult& result)
 {
-    g.setColour (theme::text);
-    g.setFont (mainValueFont());
-    g.drawFittedText (displayedMainValue (result), content.removeFromTop (mainValueHeight),
-                      juce::Justification::centredLeft, 1);
+    const auto mainValueArea = content.removeFromTop (mainValueHeight);
+    if (mayDrawWhereClipReaches (g, mainValueArea))
+    {
+        g.setColour (theme::text);
+        g.setFont (mainValueFont());
+        g.drawFittedText (displayedMainValue (result), mainValueArea, juce::Justification::centredLeft, 1);
+    }
 
     g.setColour (theme::textMuted.withAlpha (0.92f));
     g.setFont (detailFont());
@@ -308,7 +365,8 @@ void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rec
     const auto rows =
         detail::getOrdinaryDetailRows (bounds.getWidth(), bounds.getHeight(), result.details.size());
     for (size_t index = 0; index < rows.size(); ++index)
-        g.drawFittedText (result.details[(int) index], rows[index], juce::Justification::centredLeft, 1);
+        if (mayDrawWhereClipReaches (g, rows[index]))
+            g.drawFittedText (result.details[(int) index], rows[index], juce::Justification::centredLeft, 1);
 }
 
 void drawStrategyCard (juce::Graphics& g, juce::Rectangle<int> area)
@@ -323,45 +381,47 @@ void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area,
     const int width = area.getWidth();
     const auto rows = detail::getStrategySectionRows (area, section.lines.size());
 
-    g.setColour (theme::textDim.brighter (0.12f));
-    g.setFont (theme::headingFont (11.0f, juce::Font::bold));
-    g.drawText (section.title.toUpperCase(), rows.title, juce::Justification::centredLeft, false);
+    if (mayDrawWhereClipReaches (g, rows.title))
+    {
+        g.setColour (theme::textDim.brighter (0.12f));
+        g.setFont (theme::headingFont (11.0f, juce::Font::bold));
+        g.drawText (section.title.toUpperCase(), rows.title, juce::Justification::centredLeft, false);
+    }
 
-    g.setColour (theme::text);
-    g.setFont (theme::numericFont (detail::getStrategyHeadlineFontHeight (width), juce::Font::bold));
-    g.drawFittedText (section.headline, rows.headline, juce::Justification::centredLeft,
-                      detail::getStrategyHeadlineMaxLines (width));
+    if (mayDrawWhereClipReaches (g, rows.headline))
+    {
+        g.setColour (theme::text);
+        g.setFont (headlineFont (width));
+        g.drawFittedText (section.headline, rows.headline, juce::Justification::centredLeft,
+                          detail::getStrategyHeadlineMaxLines (width));
+    }
 
     g.setColour (theme::textMuted.withAlpha (0.94f));
     g.setFont (strategyLineFont());
 
     for (size_t line = 0; line < rows.lines.size(); ++line)
-        g.drawFittedText (section.lines[(int) line], rows.lines[line], juce::Justification::centredLeft, 1);
+        if (mayDrawWhereClipReaches (g, rows.lines[line]))
+            g.drawFittedText (section.lines[(int) line], rows.lines[line], juce::Justification::centredLeft,
+                              1);
 }
 
 void drawStrategyFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rectangle<int> header,
                        const CalculationResult& result)
 {
-    auto titleArea = header.withTrimmedLeft (captionWidth + titleGap);
-    const auto subtitleFont = theme::numericFont (14.5f, juce::Font::plain);
+    const auto headerAreas = getStrategyHeaderAreas (header, result.subtitle);
 
-    juce::Rectangle<int> subtitleArea;
-    if (result.subtitle.isNotEmpty())
+    if (mayDrawWhereClipReaches (g, headerAreas.title))
     {
-        const auto measured = compat::measureLineWidth (subtitleFont, result.subtitle);
-        subtitleArea = titleArea.removeFromRight (
-            detail::getSubtitleAreaWidth (measured, header.getWidth(), titleArea.getWidth()));
+        g.setColour (theme::textDim.brighter (0.15f));
+        g.setFont (theme::headingFont (13.0f, juce::Font::bold));
+        g.drawText ("PERFECT FIT STRATEGIES", headerAreas.title, juce::Justification::centred, false);
     }
 
-    g.setColour (theme::textDim.brighter (0.15f));
-    g.setFont (theme::headingFont (13.0f, juce::Font::bold));
-    g.drawText ("PERFECT FIT STRATEGIES", titleArea, juce::Justification::centred, false);
-
-    if (result.subtitle.isNotEmpty())
+    if (result.subtitle.isNotEmpty() && mayDrawWhereClipReaches (g, headerAreas.subtitle))
     {
         g.setColour (theme::textMuted);
-        g.setFont (subtitleFont);
-        g.drawFittedText (result.subtitle, subtitleArea, juce::Justification::centredRight, 1);
+        g.setFont (subtitleFont());
+        g.drawFittedText (result.subtitle, headerAreas.subtitle, juce::Justification::centredRight, 1);
     }
 
     const auto areas =
@@ -494,10 +554,13 @@ void ResultBoxComponent::paint (juce::Graphics& g)
     auto content = getContentArea (panel);
     const auto header = content.removeFromTop (headerHeight);
 
-    g.setColour (theme::text);
-    g.setFont (theme::headingFont (14.0f, juce::Font::bold));
-    g.drawText ("RESULT", header.withWidth (juce::jmin (captionWidth, header.getWidth())),
-                juce::Justification::centredLeft, false);
+    const auto captionArea = header.withWidth (juce::jmin (captionWidth, header.getWidth()));
+    if (mayDrawWhereClipReaches (g, captionArea))
+    {
+        g.setColour (theme::text);
+        g.setFont (theme::headingFont (14.0f, juce::Font::bold));
+        g.drawText ("RESULT", captionArea, juce::Justification::centredLeft, false);
+    }
 
     if (result.isPerfectFit)
         drawStrategyFace (g, getLocalBounds(), header, result);

@@ -201,43 +201,62 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
     const auto fourAndFour = makePerfectFit ({ 4, 4 });
 
     // The 800 x 250 box: content from x 48, 722 wide; header at y 20, main value 42-94, rows from
-    // 104, 22 each; every area grown by 3 for the glyphs. A line of one left-aligned text is cut
-    // short where its texts end (`narrowed`: its area is narrower than the row shown, from the
-    // same left edge); its pixels are checked below.
+    // 104, 22 each; every area grown by 3 for the glyphs. A line of one text is cut short where
+    // its texts end (`cut`: its area is narrower than the row shown, from the same left or right
+    // edge as the text is aligned); its pixels are checked below.
+    enum class Cut
+    {
+        no,
+        fromLeft,
+        fromRight
+    };
     const struct
     {
         const char* name;
         CalculationResult before, after;
         Areas expected;
-        bool narrowed = false;
+        Cut cut = Cut::no;
     } cases[] {
         { "main value",
           makeOrdinary (3),
           withMainValue (makeOrdinary (3), "6 bars"),
           { { 45, 39, 728, 58 } },
-          true },
+          Cut::fromLeft },
         { "second detail",
           makeOrdinary (3),
           withDetail (makeOrdinary (3), 1, "x"),
           { { 45, 123, 728, 28 } },
-          true },
-        { "a detail more", makeOrdinary (2), makeOrdinary (3), { { 45, 145, 728, 28 } }, true },
-        { "a detail less", makeOrdinary (3), makeOrdinary (2), { { 45, 145, 728, 28 } }, true },
+          Cut::fromLeft },
+        { "a detail more", makeOrdinary (2), makeOrdinary (3), { { 45, 145, 728, 28 } }, Cut::fromLeft },
+        { "a detail less", makeOrdinary (3), makeOrdinary (2), { { 45, 145, 728, 28 } }, Cut::fromLeft },
+        // The header: caption, the title centred past it and the subtitle at the right, in an
+        // area at least 260 wide; the title stays put while the subtitle's area keeps its width.
         { "subtitle",
           fourAndFour,
           withSubtitle (fourAndFour, "Target 00:00:12:00"),
+          { { 45, 17, 728, 28 } },
+          Cut::fromRight },
+        { "a subtitle that moves the title",
+          fourAndFour,
+          withSubtitle (fourAndFour, "Target 00:00:12:00  |  Current Tempo 120.000 BPM  |  4/4"),
           { { 45, 17, 728, 28 } } },
+        { "a subtitle more", withSubtitle (fourAndFour, ""), fourAndFour, { { 45, 17, 728, 28 } } },
         // Cards at (48, 48) and (415, 48), 355 x 184: title from y 60, headline 78-132, lines
         // from 133, 20 each, 325 wide from 15 in.
         { "second card's headline",
           fourAndFour,
           withHeadline (fourAndFour, 1, "other"),
+          { { 427, 75, 331, 60 } },
+          Cut::fromLeft },
+        { "a headline that wraps",
+          fourAndFour,
+          withHeadline (fourAndFour, 1, "2 full bars + a shaped ending bar of 3 beats"),
           { { 427, 75, 331, 60 } } },
         { "a line of the first card",
           fourAndFour,
           withLine (fourAndFour, 0, 1, "other"),
           { { 60, 150, 331, 26 } },
-          true },
+          Cut::fromLeft },
         { "first card's title", fourAndFour, withTitle (fourAndFour, 0, "Other"), { { 45, 45, 361, 190 } } },
         // The layout moves: everything.
         { "ordinary to perfect fit", makeOrdinary (3), fourAndFour, {} },
@@ -249,40 +268,47 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
     {
         SCOPED_TRACE (c.name);
         const auto changed = detail::getChangedResultAreas (800, 250, c.before, c.after);
-        if (! c.narrowed)
+        if (c.cut == Cut::no)
         {
             EXPECT_EQ (changed, c.expected);
             continue;
         }
 
         ASSERT_EQ (changed.size(), 1u);
-        EXPECT_EQ (changed.front().withWidth (1), c.expected.front().withWidth (1));
-        EXPECT_LT (changed.front().getWidth(), c.expected.front().getWidth());
+        const auto& area = changed.front();
+        const auto& row = c.expected.front();
+        EXPECT_EQ (area.getY(), row.getY());
+        EXPECT_EQ (area.getHeight(), row.getHeight());
+        EXPECT_EQ (c.cut == Cut::fromLeft ? area.getX() : area.getRight(),
+                   c.cut == Cut::fromLeft ? row.getX() : row.getRight());
+        EXPECT_LT (area.getWidth(), row.getWidth());
     }
 }
 
 namespace
 {
-juce::Image paintWholeBox (ResultBoxComponent& box)
+juce::Image paintWholeBox (ResultBoxComponent& box, int scale)
 {
-    juce::Image image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+    juce::Image image (juce::Image::ARGB, box.getWidth() * scale, box.getHeight() * scale, true);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     box.paintEntireComponent (g, false);
     return image;
 }
 
 /** What a window does with a changed result: clears the changed areas and paints the box there. */
 void paintChangedAreas (ResultBoxComponent& box, juce::Image& image,
-                        const std::vector<juce::Rectangle<int>>& areas)
+                        const std::vector<juce::Rectangle<int>>& areas, int scale)
 {
     juce::RectangleList<int> region;
     for (const auto& area : areas)
     {
-        image.clear (area);
+        image.clear (area * scale);
         region.add (area);
     }
 
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     g.reduceClipRegion (region);
     box.paintEntireComponent (g, false);
 }
@@ -290,7 +316,9 @@ void paintChangedAreas (ResultBoxComponent& box, juce::Image& image,
 } // namespace
 
 // Drawn again only where the result's texts changed, the box shows exactly what a fresh paint of
-// the new result shows: no glyph of the old text is left past the end of a cut-short line.
+// the new result shows: no glyph of the old text is left past the end of a cut-short line, and no
+// text the changed areas reach is left out, at either display scale (scaled, the framework's own
+// test of what a clip reaches sees only the clip's bounds).
 TEST (ResultBoxChangedAreas, PaintingOnlyThemShowsTheNewResult)
 {
     const auto withMainValue = [] (CalculationResult result, const char* value)
@@ -308,7 +336,18 @@ TEST (ResultBoxChangedAreas, PaintingOnlyThemShowsTheNewResult)
         result.sections[0].lines.set (line, text);
         return result;
     };
+    const auto withSubtitle = [] (CalculationResult result, const char* text)
+    {
+        result.subtitle = text;
+        return result;
+    };
+    const auto withHeadline = [] (CalculationResult result, const char* text)
+    {
+        result.sections[1].headline = text;
+        return result;
+    };
     const auto fourAndFour = makePerfectFit ({ 4, 4 });
+    const auto* longSubtitle = "Target 00:00:12:00  |  Current Tempo 120.000 BPM  |  4/4";
 
     const struct
     {
@@ -327,23 +366,31 @@ TEST (ResultBoxChangedAreas, PaintingOnlyThemShowsTheNewResult)
         { "a detail more", makeOrdinary (2), makeOrdinary (3) },
         { "a detail less", makeOrdinary (3), makeOrdinary (2) },
         { "a shorter strategy line", withLine (fourAndFour, 1, "Tempo 117.188 BPM, 3 bars"), fourAndFour },
+        { "a shorter subtitle", withSubtitle (fourAndFour, "Target 00:00:12:00 | 4/4"), fourAndFour },
+        { "a subtitle that moves the title", fourAndFour, withSubtitle (fourAndFour, longSubtitle) },
+        { "a shorter headline", withHeadline (fourAndFour, "2 bars at 111.577 BPM"), fourAndFour },
+        { "a headline that wraps", fourAndFour,
+          withHeadline (fourAndFour, "2 full bars + a shaped ending bar of 3 beats") },
+        { "a headline and a line of the other card", withLine (fourAndFour, 3, "Slower: 1 bar"),
+          withHeadline (fourAndFour, "3 bars at 167.366 BPM") },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        ResultBoxComponent box;
-        box.setSize (800, 250);
-        box.setResult (c.before);
-        auto shown = paintWholeBox (box);
+    for (const int scale : { 1, 2 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " at scale " + juce::String (scale));
+            ResultBoxComponent box;
+            box.setSize (800, 250);
+            box.setResult (c.before);
+            auto shown = paintWholeBox (box, scale);
 
-        const auto changed = detail::getChangedResultAreas (800, 250, c.before, c.after);
-        ASSERT_FALSE (changed.empty());
-        box.setResult (c.after);
-        paintChangedAreas (box, shown, changed);
+            const auto changed = detail::getChangedResultAreas (800, 250, c.before, c.after);
+            ASSERT_FALSE (changed.empty());
+            box.setResult (c.after);
+            paintChangedAreas (box, shown, changed, scale);
 
-        EXPECT_EQ (test::countPixelsApart (shown, paintWholeBox (box), 2).count, 0);
-    }
+            EXPECT_EQ (test::countPixelsApart (shown, paintWholeBox (box, scale), 2).count, 0);
+        }
 }
 
 TEST (ResultBoxStrategyLayout, CardAreasBelowTheHeader)
