@@ -66,20 +66,64 @@ juce::String displayedMainValue (const CalculationResult& result)
     return result.mainValue.isEmpty() ? juce::String ("Waiting for input...") : result.mainValue;
 }
 
-/** The part of a row that one line of text covers, from the row's left or right edge as the text
-    is aligned, for whichever of two texts is wider; the whole row where either is squeezed into it
-    (or, given more lines, wraps in it). */
+/** How many characters two texts share at their start and, past that, at their end. */
+struct SharedEnds
+{
+    int start = 0, end = 0;
+};
+
+SharedEnds findSharedEnds (const juce::String& a, const juce::String& b)
+{
+    const auto charsOfA = a.toUTF32();
+    const auto charsOfB = b.toUTF32();
+    const int lengthOfA = a.length();
+    const int lengthOfB = b.length();
+    const int shorter = juce::jmin (lengthOfA, lengthOfB);
+
+    SharedEnds shared;
+    while (shared.start < shorter && charsOfA[shared.start] == charsOfB[shared.start])
+        ++shared.start;
+    while (shared.end < shorter - shared.start &&
+           charsOfA[lengthOfA - 1 - shared.end] == charsOfB[lengthOfB - 1 - shared.end])
+        ++shared.end;
+    return shared;
+}
+
+/** The part of a row that changes when its one line of text, aligned to the row's left or right
+    edge, changes from `before` to `after`: from the first character that differs to the last. The
+    characters before the first difference keep their place from the aligned edge; those after the
+    last keep it only while the line keeps its width, and the changed part reaches the far end of
+    the wider text otherwise. The whole row where either text is squeezed into it (or, given more
+    lines, wraps in it). */
 juce::Rectangle<int> getLineExtent (juce::Rectangle<int> row, const juce::Font& font,
                                     const juce::String& before, const juce::String& after,
                                     juce::Justification alignment = juce::Justification::left)
 {
-    const auto widest =
-        juce::jmax (compat::measureLineWidth (font, before), compat::measureLineWidth (font, after));
-    const auto width = static_cast<int> (std::ceil (widest));
-    if (width >= row.getWidth())
+    // The texts are drawn trimmed.
+    const auto drawnBefore = before.trim();
+    const auto drawnAfter = after.trim();
+    const auto widthBefore = compat::measureLineWidth (font, drawnBefore);
+    const auto widthAfter = compat::measureLineWidth (font, drawnAfter);
+    const auto widest = juce::jmax (widthBefore, widthAfter);
+    if (static_cast<int> (std::ceil (widest)) >= row.getWidth())
         return row;
-    return alignment.testFlags (juce::Justification::right) ? row.withLeft (row.getRight() - width)
-                                                            : row.withWidth (width);
+
+    const bool rightAligned = alignment.testFlags (juce::Justification::right);
+    const auto shared = findSharedEnds (drawnBefore, drawnAfter);
+    const auto sharedStart = drawnBefore.substring (0, shared.start);
+    const auto sharedEnd = drawnBefore.getLastCharacters (shared.end);
+
+    // Distances from the aligned edge.
+    const auto keptAtAlignedEnd = compat::measureLineWidth (font, rightAligned ? sharedEnd : sharedStart);
+    const auto keptAtFarEnd = widthBefore == widthAfter
+                                  ? compat::measureLineWidth (font, rightAligned ? sharedStart : sharedEnd)
+                                  : 0.0f;
+    const auto nearest = static_cast<int> (std::floor (keptAtAlignedEnd));
+    const auto farthest = static_cast<int> (std::ceil (widest - keptAtFarEnd));
+    const auto width = juce::jmax (0, farthest - nearest);
+
+    return rightAligned ? row.withX (row.getRight() - farthest).withWidth (width)
+                        : row.withX (row.getX() + nearest).withWidth (width);
 }
 
 /** Where the strategy face's header draws its title and its subtitle: the subtitle at the right,

@@ -201,41 +201,35 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
     const auto fourAndFour = makePerfectFit ({ 4, 4 });
 
     // The 800 x 250 box: content from x 48, 722 wide; header at y 20, main value 42-94, rows from
-    // 104, 22 each; every area grown by 3 for the glyphs. A line of one text is cut short where
-    // its texts end (`cut`: its area is narrower than the row shown, from the same left or right
-    // edge as the text is aligned); its pixels are checked below.
-    enum class Cut
-    {
-        no,
-        fromLeft,
-        fromRight
-    };
+    // 104, 22 each; every area grown by 3 for the glyphs. A line of one text is cut down to where
+    // its texts differ (`narrowed`: its area lies within the row shown and is narrower); its pixels
+    // are checked below.
     const struct
     {
         const char* name;
         CalculationResult before, after;
         Areas expected;
-        Cut cut = Cut::no;
+        bool narrowed = false;
     } cases[] {
         { "main value",
           makeOrdinary (3),
           withMainValue (makeOrdinary (3), "6 bars"),
           { { 45, 39, 728, 58 } },
-          Cut::fromLeft },
+          true },
         { "second detail",
           makeOrdinary (3),
           withDetail (makeOrdinary (3), 1, "x"),
           { { 45, 123, 728, 28 } },
-          Cut::fromLeft },
-        { "a detail more", makeOrdinary (2), makeOrdinary (3), { { 45, 145, 728, 28 } }, Cut::fromLeft },
-        { "a detail less", makeOrdinary (3), makeOrdinary (2), { { 45, 145, 728, 28 } }, Cut::fromLeft },
+          true },
+        { "a detail more", makeOrdinary (2), makeOrdinary (3), { { 45, 145, 728, 28 } }, true },
+        { "a detail less", makeOrdinary (3), makeOrdinary (2), { { 45, 145, 728, 28 } }, true },
         // The header: caption, the title centred past it and the subtitle at the right, in an
         // area at least 260 wide; the title stays put while the subtitle's area keeps its width.
         { "subtitle",
           fourAndFour,
           withSubtitle (fourAndFour, "Target 00:00:12:00"),
           { { 45, 17, 728, 28 } },
-          Cut::fromRight },
+          true },
         { "a subtitle that moves the title",
           fourAndFour,
           withSubtitle (fourAndFour, "Target 00:00:12:00  |  Current Tempo 120.000 BPM  |  4/4"),
@@ -247,7 +241,7 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
           fourAndFour,
           withHeadline (fourAndFour, 1, "other"),
           { { 427, 75, 331, 60 } },
-          Cut::fromLeft },
+          true },
         { "a headline that wraps",
           fourAndFour,
           withHeadline (fourAndFour, 1, "2 full bars + a shaped ending bar of 3 beats"),
@@ -256,7 +250,7 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
           fourAndFour,
           withLine (fourAndFour, 0, 1, "other"),
           { { 60, 150, 331, 26 } },
-          Cut::fromLeft },
+          true },
         { "first card's title", fourAndFour, withTitle (fourAndFour, 0, "Other"), { { 45, 45, 361, 190 } } },
         // The layout moves: everything.
         { "ordinary to perfect fit", makeOrdinary (3), fourAndFour, {} },
@@ -268,7 +262,7 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
     {
         SCOPED_TRACE (c.name);
         const auto changed = detail::getChangedResultAreas (800, 250, c.before, c.after);
-        if (c.cut == Cut::no)
+        if (! c.narrowed)
         {
             EXPECT_EQ (changed, c.expected);
             continue;
@@ -279,8 +273,7 @@ TEST (ResultBoxChangedAreas, OnlyThePartsThatDifferAreDrawnAgain)
         const auto& row = c.expected.front();
         EXPECT_EQ (area.getY(), row.getY());
         EXPECT_EQ (area.getHeight(), row.getHeight());
-        EXPECT_EQ (c.cut == Cut::fromLeft ? area.getX() : area.getRight(),
-                   c.cut == Cut::fromLeft ? row.getX() : row.getRight());
+        EXPECT_TRUE (row.contains (area)) << area.toString();
         EXPECT_LT (area.getWidth(), row.getWidth());
     }
 }
@@ -367,6 +360,16 @@ TEST (ResultBoxChangedAreas, PaintingOnlyThemShowsTheNewResult)
         { "a detail less", makeOrdinary (3), makeOrdinary (2) },
         { "a shorter strategy line", withLine (fourAndFour, 1, "Tempo 117.188 BPM, 3 bars"), fourAndFour },
         { "a shorter subtitle", withSubtitle (fourAndFour, "Target 00:00:12:00 | 4/4"), fourAndFour },
+        { "a digit in the middle of a subtitle", withSubtitle (fourAndFour, "Target 4.302 s  |  4/4"),
+          withSubtitle (fourAndFour, "Target 4.307 s  |  4/4") },
+        { "the middle of a subtitle, wider", withSubtitle (fourAndFour, "Target 4.302 s  |  4/4"),
+          withSubtitle (fourAndFour, "Target 14.302 s  |  4/4") },
+        { "the middle of a detail, narrower",
+          withDetail (makeOrdinary (3), 0, "Tempo 120.000 BPM at 29.97 DF"),
+          withDetail (makeOrdinary (3), 0, "Tempo 99.5 BPM at 29.97 DF") },
+        { "a digit in the middle of a detail",
+          withDetail (makeOrdinary (3), 2, "Ending bar: 1 beat + 0.058s"),
+          withDetail (makeOrdinary (3), 2, "Ending bar: 1 beat + 0.051s") },
         { "a subtitle that moves the title", fourAndFour, withSubtitle (fourAndFour, longSubtitle) },
         { "a shorter headline", withHeadline (fourAndFour, "2 bars at 111.577 BPM"), fourAndFour },
         { "a headline that wraps", fourAndFour,
