@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace brevicue
 {
@@ -72,19 +73,25 @@ struct SharedEnds
     int start = 0, end = 0;
 };
 
+std::u32string toCodePoints (const juce::String& text)
+{
+    std::u32string points;
+    for (auto character = text.getCharPointer(); ! character.isEmpty();)
+        points.push_back (static_cast<char32_t> (character.getAndAdvance()));
+    return points;
+}
+
 SharedEnds findSharedEnds (const juce::String& a, const juce::String& b)
 {
-    const auto charsOfA = a.toUTF32();
-    const auto charsOfB = b.toUTF32();
-    const int lengthOfA = a.length();
-    const int lengthOfB = b.length();
-    const int shorter = juce::jmin (lengthOfA, lengthOfB);
+    const auto pointsOfA = toCodePoints (a);
+    const auto pointsOfB = toCodePoints (b);
+    const auto shorter = static_cast<int> (std::min (pointsOfA.size(), pointsOfB.size()));
 
     SharedEnds shared;
-    while (shared.start < shorter && charsOfA[shared.start] == charsOfB[shared.start])
+    while (shared.start < shorter && pointsOfA[(size_t) shared.start] == pointsOfB[(size_t) shared.start])
         ++shared.start;
-    while (shared.end < shorter - shared.start &&
-           charsOfA[lengthOfA - 1 - shared.end] == charsOfB[lengthOfB - 1 - shared.end])
+    while (shared.end < shorter - shared.start && pointsOfA[pointsOfA.size() - 1 - (size_t) shared.end] ==
+                                                      pointsOfB[pointsOfB.size() - 1 - (size_t) shared.end])
         ++shared.end;
     return shared;
 }
@@ -115,6 +122,7 @@ juce::Rectangle<int> getLineExtent (juce::Rectangle<int> row, const juce::Font& 
 
     // Distances from the aligned edge.
     const auto keptAtAlignedEnd = compat::measureLineWidth (font, rightAligned ? sharedEnd : sharedStart);
+    // The same advances summed in the same order give exactly the same width.
     const auto keptAtFarEnd = widthBefore == widthAfter
                                   ? compat::measureLineWidth (font, rightAligned ? sharedStart : sharedEnd)
                                   : 0.0f;
