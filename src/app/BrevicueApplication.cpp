@@ -50,20 +50,18 @@ void BrevicueApplication::systemRequestedQuit()
 }
 
 MainWindow::MainWindow (juce::String name)
-    : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons, false)
+    : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons, true)
 {
-    // The native window is made once, when the window is complete: on the desktop already, the
-    // native title bar and the resizing would each make it again.
     setUsingNativeTitleBar (true);
     setResizable (true, true);
     setResizeLimits (MainWindowLimits::minimumWidth, MainWindowLimits::minimumHeight,
                      MainWindowLimits::maximumWidth, MainWindowLimits::maximumHeight);
     setContentOwned (new MainComponent(), true);
     sizeToDisplay();
-    addToDesktop();
     setVisible (true);
 
-    // For the task bar and the window switcher; the native window keeps its own copy.
+    // For the task bar and the window switcher, handed to the native window once the changes above
+    // that rebuild it (title bar, resizing) are done; the native window keeps its own copy.
     const auto icon = loadEmbeddedWindowIcon();
     if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
         peer->setIcon (icon);
