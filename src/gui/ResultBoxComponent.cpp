@@ -290,13 +290,14 @@ juce::Rectangle<int> getMainValueArea (juce::Rectangle<int> panel)
 }
 
 /** The strategy header's part a new subtitle changes: the subtitle's own extent while the title
-    keeps its place, the whole header where the title moves with it. */
+    keeps its place, the whole header where the title moves with it (as it does whenever a subtitle
+    comes or goes). */
 juce::Rectangle<int> getChangedHeaderArea (juce::Rectangle<int> header, const juce::String& before,
                                            const juce::String& after)
 {
     const auto areasBefore = getStrategyHeaderAreas (header, before);
     const auto areasAfter = getStrategyHeaderAreas (header, after);
-    if (before.isEmpty() || after.isEmpty() || areasBefore.title != areasAfter.title)
+    if (areasBefore.title != areasAfter.title)
         return header;
     return getLineExtent (areasAfter.subtitle, subtitleFont(), before, after, juce::Justification::right);
 }
