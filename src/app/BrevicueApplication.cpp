@@ -50,18 +50,21 @@ void BrevicueApplication::systemRequestedQuit()
 }
 
 MainWindow::MainWindow (juce::String name)
-    : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons, false)
 {
+    // The native window is made once, complete: put on the desktop at once, the window would have
+    // the framework make it again for the native title bar and again for the resizing, and show
+    // each one at the screen's corner before the window has its content or its size.
     setUsingNativeTitleBar (true);
     setResizable (true, true);
     setResizeLimits (MainWindowLimits::minimumWidth, MainWindowLimits::minimumHeight,
                      MainWindowLimits::maximumWidth, MainWindowLimits::maximumHeight);
     setContentOwned (new MainComponent(), true);
     sizeToDisplay();
+    addToDesktop();
     setVisible (true);
 
-    // For the task bar and the window switcher, handed to the native window once the changes above
-    // that rebuild it (title bar, resizing) are done; the native window keeps its own copy.
+    // For the task bar and the window switcher; the native window keeps its own copy.
     const auto icon = loadEmbeddedWindowIcon();
     if (auto* peer = getPeer(); peer != nullptr && icon.isValid())
         peer->setIcon (icon);

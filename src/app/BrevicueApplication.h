@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventQueueWake.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -34,6 +36,8 @@ public:
 
 private:
     void sizeToDisplay();
+
+    EventQueueWake eventQueueWake { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -1,5 +1,4 @@
-// The framework's X11 declarations are only visible with this switch; this file is the one place
-// in the tests that needs them.
+// The framework's X11 declarations are only visible with this switch.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
