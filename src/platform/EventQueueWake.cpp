@@ -16,7 +16,7 @@ namespace
 {
 ::Display* frameworksDisplay()
 {
-    auto* system = juce::XWindowSystem::getInstance();
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     return system != nullptr ? system->getDisplay() : nullptr;
 }
 
@@ -31,6 +31,7 @@ struct WakeState
     int (*previous) (::Display*) = nullptr;
     std::atomic<bool> lookPosted { false };
     ::Display* wakeConnection = nullptr;
+    bool wakeConnectionTried = false;
     Atom wakeMessageType = None;
 };
 
@@ -40,12 +41,14 @@ WakeState& wakeState()
     return state;
 }
 
-/** Opens the connection the wake is sent on, to the same server, once. */
+/** Opens the connection the wake is sent on, to the same server, the first time it is needed;
+    a server that refuses it once is not asked again. */
 ::Display* wakeConnectionFor (::Display* display)
 {
     auto& state = wakeState();
-    if (state.wakeConnection == nullptr)
+    if (! state.wakeConnectionTried)
     {
+        state.wakeConnectionTried = true;
         state.wakeConnection = XOpenDisplay (XDisplayString (display));
         if (state.wakeConnection != nullptr)
             state.wakeMessageType = XInternAtom (state.wakeConnection, "BREVICUE_WAKE", False);
@@ -59,6 +62,7 @@ void closeWakeConnection()
     if (state.wakeConnection != nullptr)
         XCloseDisplay (state.wakeConnection);
     state.wakeConnection = nullptr;
+    state.wakeConnectionTried = false;
 }
 
 /** Runs inside the library, right after the request, so it only posts a look at the queue: by the
@@ -82,8 +86,7 @@ int afterRequest (::Display* display)
 
 void EventQueueWake::wakeIfEventsWait (juce::Component& window)
 {
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    auto* display = frameworksDisplay();
     auto* peer = window.getPeer();
     if (display == nullptr || peer == nullptr)
         return;
@@ -118,6 +121,7 @@ EventQueueWake::EventQueueWake (juce::Component& windowToWatch)
     , frames (
           std::make_unique<juce::VBlankAttachment> (&window, std::function<void()> ([this] { atFrame(); })))
 {
+    juce::XWindowSystem::getInstance(); // the display is opened with it
     auto* display = frameworksDisplay();
     auto& state = wakeState();
     if (display == nullptr || state.window != nullptr)
