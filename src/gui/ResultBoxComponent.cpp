@@ -409,7 +409,8 @@ void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rec
     {
         g.setColour (theme::text);
         g.setFont (mainValueFont());
-        g.drawFittedText (displayedMainValue (result), mainValueArea, juce::Justification::centredLeft, 1);
+        drawFittedTextWhereClipReaches (g, displayedMainValue (result), mainValueArea,
+                                        juce::Justification::centredLeft, 1);
     }
 
     g.setColour (theme::textMuted.withAlpha (0.92f));
@@ -419,7 +420,8 @@ void drawOrdinaryFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rec
         detail::getOrdinaryDetailRows (bounds.getWidth(), bounds.getHeight(), result.details.size());
     for (size_t index = 0; index < rows.size(); ++index)
         if (mayDrawWhereClipReaches (g, rows[index]))
-            g.drawFittedText (result.details[(int) index], rows[index], juce::Justification::centredLeft, 1);
+            drawFittedTextWhereClipReaches (g, result.details[(int) index], rows[index],
+                                            juce::Justification::centredLeft, 1);
 }
 
 void drawStrategyCard (juce::Graphics& g, juce::Rectangle<int> area)
@@ -438,15 +440,16 @@ void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area,
     {
         g.setColour (theme::textDim.brighter (0.12f));
         g.setFont (theme::headingFont (11.0f, juce::Font::bold));
-        g.drawText (section.title.toUpperCase(), rows.title, juce::Justification::centredLeft, false);
+        drawTextWhereClipReaches (g, section.title.toUpperCase(), rows.title,
+                                  juce::Justification::centredLeft, false);
     }
 
     if (mayDrawWhereClipReaches (g, rows.headline))
     {
         g.setColour (theme::text);
         g.setFont (headlineFont (width));
-        g.drawFittedText (section.headline, rows.headline, juce::Justification::centredLeft,
-                          detail::getStrategyHeadlineMaxLines (width));
+        drawFittedTextWhereClipReaches (g, section.headline, rows.headline, juce::Justification::centredLeft,
+                                        detail::getStrategyHeadlineMaxLines (width));
     }
 
     g.setColour (theme::textMuted.withAlpha (0.94f));
@@ -454,8 +457,8 @@ void drawStrategySection (juce::Graphics& g, juce::Rectangle<int> area,
 
     for (size_t line = 0; line < rows.lines.size(); ++line)
         if (mayDrawWhereClipReaches (g, rows.lines[line]))
-            g.drawFittedText (section.lines[(int) line], rows.lines[line], juce::Justification::centredLeft,
-                              1);
+            drawFittedTextWhereClipReaches (g, section.lines[(int) line], rows.lines[line],
+                                            juce::Justification::centredLeft, 1);
 }
 
 void drawStrategyFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rectangle<int> header,
@@ -467,14 +470,16 @@ void drawStrategyFace (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Rec
     {
         g.setColour (theme::textDim.brighter (0.15f));
         g.setFont (theme::headingFont (13.0f, juce::Font::bold));
-        g.drawText ("PERFECT FIT STRATEGIES", headerAreas.title, juce::Justification::centred, false);
+        drawTextWhereClipReaches (g, "PERFECT FIT STRATEGIES", headerAreas.title,
+                                  juce::Justification::centred, false);
     }
 
     if (result.subtitle.isNotEmpty() && mayDrawWhereClipReaches (g, headerAreas.subtitle))
     {
         g.setColour (theme::textMuted);
         g.setFont (subtitleFont());
-        g.drawFittedText (result.subtitle, headerAreas.subtitle, juce::Justification::centredRight, 1);
+        drawFittedTextWhereClipReaches (g, result.subtitle, headerAreas.subtitle,
+                                        juce::Justification::centredRight, 1);
     }
 
     const auto areas =
@@ -612,7 +617,7 @@ void ResultBoxComponent::paint (juce::Graphics& g)
     {
         g.setColour (theme::text);
         g.setFont (theme::headingFont (14.0f, juce::Font::bold));
-        g.drawText ("RESULT", captionArea, juce::Justification::centredLeft, false);
+        drawTextWhereClipReaches (g, "RESULT", captionArea, juce::Justification::centredLeft, false);
     }
 
     if (result.isPerfectFit)
