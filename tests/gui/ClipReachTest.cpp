@@ -1,4 +1,5 @@
 #include "ClipReach.h"
+#include "JuceCompat.h"
 #include "RepaintRecorder.h"
 #include "Theme.h"
 
@@ -65,7 +66,7 @@ std::vector<TextCase> makeTextCases()
     return { { "a long line", "Tempo 117.188 BPM, 3 bars and 2.75 beats at 29.97 DF",
                theme::numericFont (13.5f, juce::Font::plain), 1 },
              { "glyphs past their box", juce::CharPointer_UTF8 ("fjy\xc3\x81g/Q|\xc3\xa7 Wj{f}"),
-               juce::Font (22.0f, juce::Font::italic), 1 },
+               compat::makeDefaultFont (22.0f, juce::Font::italic), 1 },
              { "a squeezed line", juce::String::repeatedString ("0123456789 ", 9),
                theme::headingFont (15.0f, juce::Font::plain), 1 },
              { "two lines", "2 full bars and a shaped ending bar of 3 beats at 111.577 BPM",
